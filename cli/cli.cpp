@@ -1,0 +1,136 @@
+#include "cli.h"
+
+#include "json_writer.h"
+#include "load_mod.h"
+
+#include <functional>
+#include <map>
+
+namespace zarn {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zarnmod status PATCH [--game DIR] [--json]\n";
+
+struct Message {
+    std::string title, text;
+    Icon icon;
+};
+
+// Collects every message box the installer would show; without --json each one is printed as it
+// comes, as "TITLE: TEXT" on stderr.
+class CliPort : public MessagePort {
+public:
+    CliPort(std::ostream& err, bool quiet) : err_(err), quiet_(quiet) {}
+    Answer Show(const std::string& text, const std::string& title, Icon icon, Buttons buttons) override {
+        const std::string shown = title.empty() ? kInstallerTitle : title;
+        messages.push_back({shown, text, icon});
+        if (!quiet_)
+            err_ << shown << ": " << text << "\n";
+        return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
+    }
+    std::vector<Message> messages;
+
+private:
+    std::ostream& err_;
+    bool quiet_;
+};
+
+struct Options {
+    std::string command, patch, game;
+    bool hasGame = false, json = false, noBackup = false;
+};
+
+bool Parse(const std::vector<std::string>& args, Options& options, std::string& problem) {
+    if (args.empty()) {
+        problem = "no command given";
+        return false;
+    }
+    options.command = args[0];
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--json") {
+            options.json = true;
+        } else if (a == "--no-backup") {
+            options.noBackup = true;
+        } else if (a == "--game") {
+            if (i + 1 >= args.size()) {
+                problem = "--game needs a directory";
+                return false;
+            }
+            options.game = args[++i];
+            options.hasGame = true;
+        } else if (a.size() > 2 && a.rfind("--", 0) == 0) {
+            problem = "unknown option " + a;
+            return false;
+        } else if (options.patch.empty()) {
+            options.patch = a;
+        } else {
+            problem = "unexpected argument " + a;
+            return false;
+        }
+    }
+    if (options.patch.empty()) {
+        problem = "no mod-patch given";
+        return false;
+    }
+    return true;
+}
+
+void PrintState(std::ostream& out, const InstallerView& view, const CliPort& port, bool json) {
+    if (!json) {
+        out << "Title: " << view.Title << "\n";
+        out << "Description: " << view.Description << "\n";
+        out << "Files:\n";
+        for (const auto& f : view.Files)
+            out << "  " << f << "\n";
+        out << view.Status << "\n";
+        out << "Action: " << view.Action << (view.Enabled ? " (enabled)" : " (disabled)") << "\n";
+        return;
+    }
+    out << "{\"messages\":[";
+    for (std::size_t i = 0; i < port.messages.size(); ++i) {
+        const auto& m = port.messages[i];
+        out << (i ? "," : "") << "{\"title\":" << JsonString(m.title) << ",\"text\":" << JsonString(m.text)
+            << ",\"icon\":\"" << (m.icon == Icon::Critical ? "critical" : "none") << "\"}";
+    }
+    out << "],\"title\":" << JsonString(view.Title) << ",\"description\":" << JsonString(view.Description)
+        << ",\"files\":[";
+    for (std::size_t i = 0; i < view.Files.size(); ++i)
+        out << (i ? "," : "") << JsonString(view.Files[i]);
+    out << "],\"status\":" << JsonString(view.Status) << ",\"action\":" << JsonString(view.Action)
+        << ",\"enabled\":" << (view.Enabled ? "true" : "false") << "}\n";
+}
+
+int Status(const Options& options, std::ostream& out, std::ostream& err, SettingsStore& settings) {
+    const std::string gamePath = options.hasGame
+                                     ? options.game
+                                     : settings.GetSetting(kSettingsApp, kSettingsSection, "GamePath", kDefaultGamePath);
+    CliPort port(err, options.json);
+    LoadedMod mod;
+    InstallerView view;
+    LoadMod(options.patch, gamePath, port, mod, view);
+    PrintState(out, view, port, options.json);
+    return view.Enabled ? 0 : 1;
+}
+
+} // namespace
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, SettingsStore& settings) {
+    Options options;
+    std::string problem;
+    if (!Parse(args, options, problem)) {
+        err << "zarnmod: " << problem << "\n" << kUsage;
+        return 2;
+    }
+    using Command = std::function<int(const Options&, std::ostream&, std::ostream&, SettingsStore&)>;
+    const std::map<std::string, Command> commands = {{"status", Status}};
+    auto it = commands.find(options.command);
+    if (it == commands.end()) {
+        err << "zarnmod: unknown command " << options.command << "\n" << kUsage;
+        return 2;
+    }
+    return it->second(options, out, err, settings);
+}
+
+} // namespace zarn

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "settings_store.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace zarn {
+
+// The command line front end, run in-process: args are the words after the program name.
+// Returns the exit status: 0 when the final state has the action enabled, 1 when loading ended in
+// an error state, 2 for a usage error.
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, SettingsStore& settings);
+
+} // namespace zarn

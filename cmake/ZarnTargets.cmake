@@ -1,0 +1,28 @@
+# Warnings, sanitizers and the unit-test helper shared by every target of the project.
+
+add_library(zarn_build_flags INTERFACE)
+add_library(Zarn::build_flags ALIAS zarn_build_flags)
+target_compile_features(zarn_build_flags INTERFACE cxx_std_20)
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(zarn_build_flags INTERFACE -Wall -Wextra)
+    if(ZARN_WERROR)
+        target_compile_options(zarn_build_flags INTERFACE -Werror)
+    endif()
+endif()
+if(ZARN_SANITIZE)
+    target_compile_options(zarn_build_flags INTERFACE
+        -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(zarn_build_flags INTERFACE -fsanitize=address,undefined)
+    target_compile_definitions(zarn_build_flags INTERFACE _GLIBCXX_ASSERTIONS)
+endif()
+
+# add_unit_test(NAME SOURCES... LIBS...): one GoogleTest binary, every case registered with CTest.
+function(add_unit_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE Zarn::build_flags GTest::gtest GTest::gtest_main ${ARG_LIBS})
+    include(GoogleTest)
+    gtest_discover_tests(${name}
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZARN_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+        DISCOVERY_TIMEOUT 60)
+endfunction()

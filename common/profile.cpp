@@ -1,0 +1,231 @@
+#include "profile.h"
+
+#include "ascii.h"
+#include "text_file.h"
+
+#include <charconv>
+#include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zarn {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// One line of a profile text: [begin, end) without its line end, next = start of the next line.
+struct Line {
+    std::size_t begin, end, next;
+};
+
+// Lines end at CR, at LF, or at CR LF together.
+bool NextLine(std::string_view text, std::size_t pos, Line& line) {
+    if (pos >= text.size())
+        return false;
+    std::size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) {
+        line = {pos, text.size(), text.size()};
+        return true;
+    }
+    std::size_t next = end + 1;
+    if (text[end] == '\r' && next < text.size() && text[next] == '\n')
+        ++next;
+    line = {pos, end, next};
+    return true;
+}
+
+// The name of a section line, or false when the line is no section line.
+bool SectionName(std::string_view line, std::string_view& name) {
+    std::string_view t = Trim(line);
+    if (t.empty() || t.front() != '[')
+        return false;
+    std::size_t close = t.rfind(']');
+    if (close == std::string_view::npos)
+        return false;
+    name = Trim(t.substr(1, close - 1));
+    return true;
+}
+
+void SplitKeyLine(std::string_view line, std::string_view& name, std::string_view& value) {
+    std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos) {
+        name = Trim(line);
+        value = {};
+        return;
+    }
+    name = Trim(line.substr(0, eq));
+    value = line.substr(eq + 1);
+}
+
+std::string CleanValue(std::string_view value) {
+    if (auto nul = value.find('\0'); nul != std::string_view::npos)
+        value = value.substr(0, nul);
+    value = Trim(value);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    if (value.size() > kMaxProfileValue)
+        value = value.substr(0, kMaxProfileValue);
+    return std::string(value);
+}
+
+// Calls visit(name, value) for every key line of the first section named `section`, in order,
+// until visit returns false.
+template <typename Visit>
+void ForEachKey(std::string_view text, std::string_view section, Visit visit) {
+    bool inSection = false;
+    Line line{};
+    for (std::size_t pos = 0; NextLine(text, pos, line); pos = line.next) {
+        std::string_view content = text.substr(line.begin, line.end - line.begin);
+        std::string_view name;
+        if (SectionName(content, name)) {
+            if (inSection)
+                return; // only the first section of that name is searched
+            inSection = EqualsIgnoreCase(name, section);
+            continue;
+        }
+        if (!inSection)
+            continue;
+        std::string_view value;
+        SplitKeyLine(content, name, value);
+        if (!visit(name, value))
+            return;
+    }
+}
+
+} // namespace
+
+std::string ProfileGetString(std::string_view text, std::string_view section, std::string_view key) {
+    std::string result;
+    ForEachKey(text, section, [&](std::string_view name, std::string_view value) {
+        if (!EqualsIgnoreCase(name, key))
+            return true;
+        result = CleanValue(value);
+        return false;
+    });
+    return result;
+}
+
+ProfileSection::ProfileSection(std::string_view text, std::string_view section) {
+    ForEachKey(text, section, [&](std::string_view name, std::string_view value) {
+        values_.try_emplace(ToLowerAscii(name), CleanValue(value)); // the first occurrence wins
+        return true;
+    });
+}
+
+std::string ProfileSection::Get(std::string_view key) const {
+    auto it = values_.find(ToLowerAscii(key));
+    return it == values_.end() ? std::string() : it->second;
+}
+
+void ProfileSetString(std::string& text, std::string_view section, std::string_view key,
+                      std::string_view value) {
+    std::string keyLine = std::string(key) + "=" + std::string(value);
+    std::string_view view = text;
+    Line line{};
+    bool inSection = false;
+    std::size_t insertAt = std::string::npos; // after the header or the last non-empty line of the section
+    bool insertNeedsBreak = false;
+    for (std::size_t pos = 0; NextLine(view, pos, line); pos = line.next) {
+        std::string_view content = view.substr(line.begin, line.end - line.begin);
+        std::string_view name;
+        if (SectionName(content, name)) {
+            if (inSection)
+                break;
+            if (insertAt == std::string::npos && EqualsIgnoreCase(name, section)) {
+                inSection = true;
+                insertAt = line.next;
+                insertNeedsBreak = line.next == line.end;
+            }
+            continue;
+        }
+        if (!inSection)
+            continue;
+        std::string_view keyName, oldValue;
+        SplitKeyLine(content, keyName, oldValue);
+        if (!keyName.empty() && EqualsIgnoreCase(keyName, key)) {
+            text.replace(line.begin, line.end - line.begin, keyLine);
+            return;
+        }
+        if (!Trim(content).empty()) {
+            insertAt = line.next;
+            insertNeedsBreak = line.next == line.end;
+        }
+    }
+    if (insertAt == std::string::npos) {
+        if (!text.empty() && text.back() != '\n' && text.back() != '\r')
+            text += "\r\n";
+        text += "[" + std::string(section) + "]\r\n" + keyLine + "\r\n";
+        return;
+    }
+    text.insert(insertAt, (insertNeedsBreak ? "\r\n" : "") + keyLine + "\r\n");
+}
+
+std::string ReadINI(const std::string& modFileName, std::string_view section, std::string_view key) {
+    std::string text;
+    if (!TryReadFile(modFileName, text))
+        return {};
+    return ProfileGetString(text, section, key);
+}
+
+int16_t WriteINI(const std::string& modFileName, std::string_view section, std::string_view key,
+                 std::string_view value) {
+    std::string text;
+    struct stat st {};
+    bool exists = ::stat(modFileName.c_str(), &st) == 0;
+    if (exists && !TryReadFile(modFileName, text))
+        return 0;
+    ProfileSetString(text, section, key, value);
+    if (exists)
+        return TryReplaceFile(modFileName, text) ? 1 : 0;
+    int fd = ::open(modFileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return 0;
+    ::close(fd);
+    return TryReplaceFile(modFileName, text) ? 1 : 0;
+}
+
+int16_t INIValueToInt(std::string_view text) {
+    if (text.empty())
+        return 0;
+    std::string_view t = text;
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
+        t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
+        t.remove_suffix(1);
+    bool negative = false;
+    if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
+        negative = t.front() == '-';
+        t.remove_prefix(1);
+    }
+    std::size_t digits = 0, i = 0;
+    while (i < t.size() && IsAsciiDigit(t[i]))
+        ++i, ++digits;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && IsAsciiDigit(t[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0 || i != t.size())
+        throw NotANumber{};
+    double number = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), number, std::chars_format::fixed);
+    if (ec == std::errc::result_out_of_range)
+        throw Overflow{};
+    if (ec != std::errc() || end != t.data() + t.size())
+        throw NotANumber{};
+    double whole = std::floor(negative ? -number : number);
+    if (whole < -32768.0 || whole > 32767.0)
+        throw Overflow{};
+    return static_cast<int16_t>(whole);
+}
+
+} // namespace zarn

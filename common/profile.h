@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace zarn {
+
+// The profile (INI) reader and writer. They give the results of the platform's
+// GetPrivateProfileStringA / WritePrivateProfileStringA for mod-patches:
+// - a line ends at CR LF, at a lone CR or at a lone LF;
+// - a section line starts (after blanks) with "[" and holds a "]"; the name runs to the last "]"
+//   of the line and is trimmed; text after that "]" is ignored; a line without "]" is no section line;
+// - section and key names compare ignoring the letter case of ASCII letters;
+// - a key line is the name, "=" and the value; blanks (space, TAB and the other ASCII white-space
+//   controls) around the name and at both ends of the value are dropped, and one pair of matching
+//   quotes (single or double) enclosing the whole value is removed; a NUL byte ends the value;
+//   neither ";" nor "#" starts a comment;
+// - only the first section of a name is searched, and the first occurrence of a key in it counts;
+// - a value is returned with at most kMaxProfileValue characters.
+
+inline constexpr std::size_t kMaxProfileValue = 9999;
+
+// The value of a key in a profile text; empty when the section or the key is missing.
+std::string ProfileGetString(std::string_view text, std::string_view section, std::string_view key);
+
+// All keys of the first section of a name, read once: lookups cost no rescan of the text.
+class ProfileSection {
+public:
+    ProfileSection(std::string_view text, std::string_view section);
+    // The value as ProfileGetString gives it.
+    std::string Get(std::string_view key) const;
+
+private:
+    std::unordered_map<std::string, std::string> values_; // key folded to lower case -> value
+};
+
+// Sets a key in a profile text as the platform's writer does: a missing section is added at the end
+// (after a line break when the text does not end with one), a new key is added after the last
+// non-empty line of its section, an existing key's line is replaced in place. Lines are written with
+// CR LF; the value is written as given.
+void ProfileSetString(std::string& text, std::string_view section, std::string_view key,
+                      std::string_view value);
+
+// ReadINI and WriteINI work on the profile file named by modFileName (the program's ModFileName).
+// ReadINI is silent: a missing file, section or key and an empty value all read as "".
+std::string ReadINI(const std::string& modFileName, std::string_view section, std::string_view key);
+// Creates the file and the section when missing. Returns non-zero when written, 0 when the write
+// failed; failures are silent.
+int16_t WriteINI(const std::string& modFileName, std::string_view section, std::string_view key,
+                 std::string_view value);
+
+// Turns a key's value into a 16-bit number as the platform's text-to-number conversion does:
+// "" gives 0; otherwise blanks around, an optional sign, digits with an optional fraction ("." as
+// the decimal separator), rounded toward minus infinity. Throws NotANumber for anything else
+// (including a text of blanks) and Overflow outside -32768..32767.
+struct NotANumber {};
+struct Overflow {};
+int16_t INIValueToInt(std::string_view text);
+
+} // namespace zarn

@@ -1,0 +1,3 @@
+// globals.c
+int maxShips = 12;
+int startGold = 500;

@@ -1,0 +1,79 @@
+#include "block_locator.h"
+
+#include "ascii.h"
+
+#include <algorithm>
+
+namespace zarn {
+namespace {
+
+constexpr std::string_view kKinds[3] = {"search", "replace", "create"};
+constexpr long kMaxNumber = 32767;
+
+// Every start of `marker` in the lower-cased text, overlapping ones included, as 1-based positions.
+std::vector<std::size_t> Occurrences(std::string_view lower, std::string_view marker) {
+    std::vector<std::size_t> found;
+    for (std::size_t p = lower.find(marker); p != std::string_view::npos; p = lower.find(marker, p + 1))
+        found.push_back(p + 1);
+    return found;
+}
+
+std::size_t FirstAtOrAfter(const std::vector<std::size_t>& positions, std::size_t pos) {
+    auto it = std::lower_bound(positions.begin(), positions.end(), pos);
+    return it == positions.end() ? 0 : *it;
+}
+
+} // namespace
+
+BlockIndex::BlockIndex(std::string_view text) {
+    std::string lower = ToLowerAscii(text);
+    std::string_view l = lower;
+    for (std::size_t p = l.find('['); p != std::string_view::npos; p = l.find('[', p + 1)) {
+        std::string_view rest = l.substr(p + 1);
+        for (int k = 0; k < 3; ++k) {
+            if (rest.substr(0, kKinds[k].size()) != kKinds[k])
+                continue;
+            std::string_view digits = rest.substr(kKinds[k].size());
+            std::size_t n = 0;
+            while (n < digits.size() && n < 6 && IsAsciiDigit(digits[n]))
+                ++n;
+            // "[search1]" is matched only by its own decimal form: no sign, blank or leading zero.
+            if (n == 0 || n > 5 || n >= digits.size() || digits[n] != ']' || (digits[0] == '0' && n > 1))
+                break;
+            long number = 0;
+            for (std::size_t i = 0; i < n; ++i)
+                number = number * 10 + (digits[i] - '0');
+            if (number > kMaxNumber)
+                break;
+            auto& table = headers_[k];
+            if (table.size() <= static_cast<std::size_t>(number))
+                table.resize(static_cast<std::size_t>(number) + 1, 0);
+            if (table[number] == 0)
+                table[number] = p + 1;
+            break;
+        }
+    }
+    begins_ = Occurrences(l, "**begin**");
+    ends_ = Occurrences(l, "**end**");
+}
+
+std::size_t BlockIndex::Header(BlockKind kind, long number) const {
+    const auto& table = headers_[static_cast<int>(kind)];
+    if (number < 0 || static_cast<std::size_t>(number) >= table.size())
+        return 0;
+    return table[number];
+}
+
+std::size_t BlockIndex::BeginAt(std::size_t pos) const { return FirstAtOrAfter(begins_, pos); }
+std::size_t BlockIndex::EndAt(std::size_t pos) const { return FirstAtOrAfter(ends_, pos); }
+
+bool BlockText(std::string_view text, long b, long e, std::string& out) {
+    long length = e - b - 13;
+    if (length < 0)
+        return false;
+    std::size_t start = static_cast<std::size_t>(b + 11 - 1);
+    out = start >= text.size() ? std::string() : std::string(text.substr(start, static_cast<std::size_t>(length)));
+    return true;
+}
+
+} // namespace zarn

@@ -1,0 +1,31 @@
+#include "profile.h"
+
+#include <gtest/gtest.h>
+
+using namespace zarn;
+
+TEST(ProfileReader, ReadsKeyIgnoringCaseAndBlanks) {
+    const std::string text = "[info]\r\n  TITLE  =  \"Longer Nights\"  \r\nNumOperations=1\r\n";
+    EXPECT_EQ(ProfileGetString(text, "Info", "Title"), "Longer Nights");
+    EXPECT_EQ(ProfileGetString(text, "INFO", "numoperations"), "1");
+    EXPECT_EQ(ProfileGetString(text, "Info", "Missing"), "");
+}
+
+TEST(ProfileWriter, BuildsMissingFileLayout) {
+    std::string text;
+    ProfileSetString(text, "Info", "Title", "A");
+    ProfileSetString(text, "Info", "Description", "B");
+    ProfileSetString(text, "Info", "Title", "C");
+    EXPECT_EQ(text, "[Info]\r\nTitle=C\r\nDescription=B\r\n");
+}
+
+TEST(IniValueToInt, ConvertsLikeThePlatform) {
+    EXPECT_EQ(INIValueToInt(""), 0);
+    EXPECT_EQ(INIValueToInt("12"), 12);
+    EXPECT_EQ(INIValueToInt("2.7"), 2);
+    EXPECT_EQ(INIValueToInt("-0.5"), -1);
+    EXPECT_EQ(INIValueToInt(" 7 "), 7);
+    EXPECT_THROW(INIValueToInt("abc"), NotANumber);
+    EXPECT_THROW(INIValueToInt(" "), NotANumber);
+    EXPECT_THROW(INIValueToInt("32768"), Overflow);
+}

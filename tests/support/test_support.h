@@ -1,0 +1,54 @@
+#pragma once
+
+#include "message_port.h"
+
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace zarn::test {
+
+// One message box as the logic showed it.
+struct ShownMessage {
+    std::string text, title;
+    Icon icon;
+    Buttons buttons;
+    bool operator==(const ShownMessage&) const = default;
+};
+
+// A message port that records every box and answers from a script (Ok / Yes when the script is empty).
+class ScriptedPort : public MessagePort {
+public:
+    Answer Show(const std::string& text, const std::string& title, Icon icon, Buttons buttons) override;
+    void Beep() override { ++beeps; }
+
+    std::vector<ShownMessage> shown;
+    std::deque<Answer> answers;
+    int beeps = 0;
+    // "TITLE: TEXT" of every box, for compact comparisons.
+    std::vector<std::string> Lines() const;
+};
+
+// A fresh temporary directory, removed with everything in it at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::string str() const { return path_.string(); }
+    // Writes a file (making its folders) below the directory; returns its full path.
+    std::string Write(const std::string& relative, const std::string& content) const;
+    std::string Read(const std::string& relative) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const std::string& content);
+
+} // namespace zarn::test
