@@ -207,18 +207,16 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
         std::vector<std::vector<long>> opsOfFile(files.size());
         for (long n = 1; n < reached; ++n)
             opsOfFile[fileOf[n]].push_back(n);
-        std::vector<std::string> loweredNeedles;
+        std::vector<std::string_view> needles;
         for (std::size_t f = 0; f < files.size(); ++f) {
             if (opsOfFile[f].empty())
                 continue;
-            const std::string lowered = ToLowerAscii(files[f].text);
-            loweredNeedles.clear();
+            needles.clear();
             for (long n : opsOfFile[f]) {
-                loweredNeedles.push_back(ToLowerAscii(mod.SearchTexts[n]));
-                loweredNeedles.push_back(ToLowerAscii(mod.ReplaceTexts[n]));
+                needles.push_back(mod.SearchTexts[n]);
+                needles.push_back(mod.ReplaceTexts[n]);
             }
-            std::vector<std::string_view> needles(loweredNeedles.begin(), loweredNeedles.end());
-            auto found = FindFirstOccurrences(lowered, needles);
+            auto found = FindFirstOccurrences(files[f].text, needles, Case::IgnoreAscii);
             for (std::size_t i = 0; i < opsOfFile[f].size(); ++i) {
                 searchFound[opsOfFile[f][i]] = found[2 * i] != std::string_view::npos;
                 replaceFound[opsOfFile[f][i]] = found[2 * i + 1] != std::string_view::npos;

@@ -17,10 +17,17 @@ constexpr std::size_t kMinSampledLength = 4;
 constexpr std::size_t kBandStarts[] = {4, 12, 24, 48, 96, 192};
 constexpr int kBandCount = static_cast<int>(std::size(kBandStarts));
 
-inline uint64_t Load(const char* p, std::size_t q) {
-    uint64_t v = 0;
-    std::memcpy(&v, p, q);
-    return v;
+template <std::size_t Q>
+inline uint64_t Load(const char* p) {
+    if constexpr (Q == 8) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        return v;
+    } else {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
 }
 
 // The ASCII capitals of eight bytes at once turned to lower case.
@@ -54,17 +61,17 @@ int BandOf(std::size_t length) {
 // stretch of it, which names the needle and where it starts. The comparisons of the candidates are
 // counted; past a bound proportional to the texts the remaining needles go to the automaton, which
 // keeps the whole linear.
+template <std::size_t q>
 void SampledPass(std::string_view haystack, const std::vector<std::string_view>& needles,
                  const std::vector<uint32_t>& ids, std::size_t L, Case letters,
                  std::vector<std::size_t>& result) {
-    const std::size_t q = L >= 12 ? 8 : 4;
     const std::size_t n = haystack.size();
     // Probes cost n / k, table entries cost k per needle.
     std::size_t k = 1;
     while ((k + 1) * (k + 1) * ids.size() <= n && k + 1 <= L - q + 1)
         ++k;
     const bool fold = letters == Case::IgnoreAscii;
-    auto gramAt = [&](const char* p) { return fold ? FoldAscii(Load(p, q)) : Load(p, q); };
+    auto gramAt = [fold](const char* p) { return fold ? FoldAscii(Load<q>(p)) : Load<q>(p); };
 
     struct Entry {
         uint64_t gram;
@@ -72,7 +79,49 @@ void SampledPass(std::string_view haystack, const std::vector<std::string_view>&
         uint32_t slot;   // index into ids
         uint32_t offset; // of the q-gram in the needle
     };
-    std::size_t entryCount = ids.size() * k;
+    // Each needle puts in the k consecutive q-grams that the other needles of the band share least:
+    // grams that many needles hold (indentation, keywords) are likely common in the haystack too.
+    const std::size_t entryCount = ids.size() * k;
+    int countBits = 6;
+    while ((std::size_t{1} << countBits) < 2 * entryCount && countBits < 16)
+        ++countBits;
+    auto countSlot = [countBits](uint64_t gram) {
+        return static_cast<std::size_t>((gram * 0xD6E8FEB86659FD93ull) >> (64 - countBits));
+    };
+    std::vector<uint32_t> shared(std::size_t{1} << countBits, 0);
+    auto region = [&](std::string_view needle) { return std::min(needle.size(), 2 * L + q); };
+    for (uint32_t id : ids) {
+        std::string_view needle = needles[id];
+        for (std::size_t o = 0, end = region(needle); o + q <= end; ++o)
+            ++shared[countSlot(gramAt(needle.data() + o))];
+    }
+    std::vector<uint32_t> windowStart(ids.size(), 0);
+    std::size_t needleBytes = 0, lastOffset = 0;
+    std::vector<uint32_t> c;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        std::string_view needle = needles[ids[i]];
+        needleBytes += needle.size();
+        const std::size_t grams = region(needle) - q + 1; // at least k
+        c.resize(grams);
+        for (std::size_t o = 0; o < grams; ++o)
+            c[o] = shared[countSlot(gramAt(needle.data() + o))];
+        uint64_t sum = 0;
+        for (std::size_t o = 0; o < k; ++o)
+            sum += c[o];
+        uint64_t best = sum;
+        std::size_t bestStart = 0;
+        for (std::size_t o = k; o < grams; ++o) {
+            sum += c[o];
+            sum -= c[o - k];
+            if (sum < best) {
+                best = sum;
+                bestStart = o - k + 1;
+            }
+        }
+        windowStart[i] = static_cast<uint32_t>(bestStart);
+        lastOffset = std::max(lastOffset, bestStart + k - 1);
+    }
+
     int bits = 4;
     while ((std::size_t{1} << bits) < 2 * entryCount)
         ++bits;
@@ -81,23 +130,22 @@ void SampledPass(std::string_view haystack, const std::vector<std::string_view>&
     };
     std::vector<uint32_t> heads((std::size_t{1} << bits) + 1, 0);
     std::vector<Entry> entries(entryCount);
-    std::size_t needleBytes = 0, lastOffset = 0;
-    // The window of offsets sits in the middle of the needle's first L bytes, away from the
-    // indentation and keywords that many lines share.
-    const std::size_t first = (L - q + 1 - k) / 2;
-    lastOffset = first + k - 1;
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const char* s = needles[ids[i]].data();
-        needleBytes += needles[ids[i]].size();
-        for (std::size_t o = first; o <= lastOffset; ++o)
+        for (std::size_t o = windowStart[i]; o < windowStart[i] + k; ++o)
             ++heads[bucketOf(gramAt(s + o))];
     }
+    // One bit per bucket that holds anything: most probes stop at this small table.
+    std::vector<uint64_t> used((heads.size() + 63) / 64, 0);
+    for (std::size_t b = 0; b + 1 < heads.size(); ++b)
+        if (heads[b] != 0)
+            used[b / 64] |= uint64_t{1} << (b % 64);
     for (std::size_t b = 1; b < heads.size(); ++b)
         heads[b] += heads[b - 1];
     for (std::size_t i = ids.size(); i-- > 0;) {
         std::string_view needle = needles[ids[i]];
         const uint64_t tail = gramAt(needle.data() + needle.size() - q);
-        for (std::size_t o = lastOffset + 1; o-- > first;) {
+        for (std::size_t o = windowStart[i] + k; o-- > windowStart[i];) {
             const uint64_t g = gramAt(needle.data() + o);
             entries[--heads[bucketOf(g)]] = {g, tail, static_cast<uint32_t>(i), static_cast<uint32_t>(o)};
         }
@@ -109,9 +157,11 @@ void SampledPass(std::string_view haystack, const std::vector<std::string_view>&
     std::size_t work = 0;
     const char* text = haystack.data();
     const std::size_t lastProbe = n - q; // n >= L >= q here
-    for (std::size_t p = first; p <= lastProbe; p += k) {
+    for (std::size_t p = 0; p <= lastProbe; p += k) {
         const uint64_t g = gramAt(text + p);
         const std::size_t b = bucketOf(g);
+        if ((used[b / 64] & (uint64_t{1} << (b % 64))) == 0)
+            continue;
         for (uint32_t e = heads[b]; e < heads[b + 1]; ++e) {
             const Entry& en = entries[e];
             if (en.gram != g || en.offset > p)
@@ -188,8 +238,12 @@ std::vector<std::size_t> FindFirstOccurrences(std::string_view haystack,
             result[shortIds[i]] = found[i];
     }
     for (int band = 0; band < kBandCount; ++band)
-        if (!bandIds[band].empty())
-            SampledPass(haystack, needles, bandIds[band], kBandStarts[band], letters, result);
+        if (!bandIds[band].empty()) {
+            if (kBandStarts[band] >= 12)
+                SampledPass<8>(haystack, needles, bandIds[band], kBandStarts[band], letters, result);
+            else
+                SampledPass<4>(haystack, needles, bandIds[band], kBandStarts[band], letters, result);
+        }
     for (uint32_t i = 0; i < needles.size(); ++i)
         result[i] = result[sameAs[i]];
     return result;
