@@ -46,7 +46,6 @@ private:
 struct GameFile {
     FileResult read;
     std::string text;
-    bool reported = false;
 };
 
 class GameFiles {
@@ -227,11 +226,9 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
     }
 
     for (long n = 1; n < reached; ++n) {
-        GameFile& file = files[fileOf[n]];
-        if (!file.reported) {
-            file.reported = true;
-            ReportFileError(file.read, port);
-        }
+        // Each operation reads its file anew in the user's eyes: a file that cannot be read is
+        // reported for every operation that names it, just before that operation's own message.
+        ReportFileError(files[fileOf[n]].read, port);
         bool inPlace = replaceFound[n];
         bool missing = !searchFound[n] && !replaceFound[n];
         if (mod.ReplaceTexts[n].empty()) {
@@ -262,7 +259,8 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
         view.Enabled = false;
         return;
     case Stop::FileNotFound:
-        port.Show("The file \"" + stopText + "\" was not found.", "File Not Found.", Icon::Critical, Buttons::Ok);
+        port.Show("The file \"" + stopText + "\" was not found.", "File Not Found.", Icon::Critical,
+                  Buttons::Ok);
         SetStatus(view, kStatusFileNotFound, "Error", false);
         return;
     }
