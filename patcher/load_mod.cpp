@@ -229,13 +229,11 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
         // Each operation reads its file anew in the user's eyes: a file that cannot be read is
         // reported for every operation that names it, just before that operation's own message.
         ReportFileError(files[fileOf[n]].read, port);
-        bool inPlace = replaceFound[n];
-        bool missing = !searchFound[n] && !replaceFound[n];
-        if (mod.ReplaceTexts[n].empty()) {
-            // A deletion is in place once its search text is gone from the file.
-            inPlace = !searchFound[n];
-            missing = false;
-        }
+        const bool missing = !searchFound[n] && !replaceFound[n];
+        // An empty replace text occurs in every file that is not empty, so a deletion is in place
+        // only once its search text is gone. A file that is empty or could not be read still
+        // holds neither text: that stays a data error.
+        const bool inPlace = mod.ReplaceTexts[n].empty() ? !missing && !searchFound[n] : replaceFound[n];
         if (missing) {
             dataError = true;
             port.Show("Data error in Search & Replace operation #" + std::to_string(n) +
