@@ -112,21 +112,22 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
     } catch (const Overflow&) {
         return invalid();
     }
-    if (mod.OpCount < 0 || mod.CreateFileCount < 0)
+    // The lists are made anew one after the other, operations first, and filled with "0" only once
+    // all of them are made: a negative create count fails with the operation lists new and empty.
+    if (mod.OpCount < 0)
         return invalid();
-
     const std::size_t ops = static_cast<std::size_t>(mod.OpCount) + 1;
-    const std::size_t creates = static_cast<std::size_t>(mod.CreateFileCount) + 1;
-    auto fresh = [](std::vector<std::string>& list, std::size_t size) {
-        list.assign(size, "0");
-        list[0].clear();
-    };
-    fresh(mod.SearchTexts, ops);
-    fresh(mod.ReplaceTexts, ops);
-    fresh(mod.TargetPaths, ops);
+    for (auto* texts : {&mod.SearchTexts, &mod.ReplaceTexts, &mod.TargetPaths})
+        texts->assign(ops, std::string());
     mod.OpInstalled.assign(ops, false);
-    fresh(mod.CreatePaths, creates);
-    fresh(mod.CreateTexts, creates);
+    if (mod.CreateFileCount < 0)
+        return invalid();
+    const std::size_t creates = static_cast<std::size_t>(mod.CreateFileCount) + 1;
+    for (auto* texts : {&mod.CreatePaths, &mod.CreateTexts})
+        texts->assign(creates, std::string());
+    for (auto* texts :
+         {&mod.SearchTexts, &mod.ReplaceTexts, &mod.TargetPaths, &mod.CreatePaths, &mod.CreateTexts})
+        std::fill(texts->begin() + 1, texts->end(), "0");
 
     FileList list(view.Files);
 
