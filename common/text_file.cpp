@@ -25,7 +25,9 @@ FileResult StatExistingFile(const std::string& path, struct stat& st) {
 
 // A file without any write bit counts as read-only, also for a user (such as root) whom the
 // system would let write it.
-bool IsReadOnly(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+bool IsReadOnly(const struct stat& st) {
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
 
 bool WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
@@ -87,7 +89,8 @@ FileResult TryReplaceFile(const std::string& path, std::string_view text) {
     struct stat st {};
     if (auto r = StatExistingFile(path, st); !r)
         return r;
-    if (IsReadOnly(st))
+    // The rename needs only a writable folder, so the file's own permission is checked here.
+    if (IsReadOnly(st) || ::access(path.c_str(), W_OK) != 0)
         return Failure(EACCES, path);
 
     std::string temp = path + ".zarntmp.XXXXXX";
