@@ -1,6 +1,7 @@
 #include "text_file.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -93,7 +94,18 @@ FileResult TryReplaceFile(const std::string& path, std::string_view text) {
     if (IsReadOnly(st) || ::access(path.c_str(), W_OK) != 0)
         return Failure(EACCES, path);
 
-    std::string temp = path + ".zarntmp.XXXXXX";
+    // A symbolic link is written through, as an ordinary write would: the file it names gets the
+    // new content and the link stays.
+    std::string target = path;
+    if (struct stat link{}; ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        char* resolved = ::realpath(path.c_str(), nullptr);
+        if (!resolved)
+            return Failure(errno, path);
+        target = resolved;
+        std::free(resolved);
+    }
+
+    std::string temp = target + ".zarntmp.XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return Failure(errno, path);
@@ -113,13 +125,13 @@ FileResult TryReplaceFile(const std::string& path, std::string_view text) {
         ::unlink(temp.c_str());
         return Failure(err, path);
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
         int err = errno;
         ::unlink(temp.c_str());
         return Failure(err, path);
     }
     // The rename itself lasts only once the directory entry is on disk.
-    int dirFd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dirFd = ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
