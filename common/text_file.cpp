@@ -114,6 +114,11 @@ FileResult TryReplaceFile(const std::string& path, std::string_view text) {
         ::unlink(temp.c_str());
         return Failure(err, path);
     };
+    // Owner and group stay those of the file as far as the system allows (a user may give a file only
+    // to himself, and only to his own groups); the permission bits stay always.
+    const bool ownerKept =
+        ::fchown(fd, st.st_uid, st.st_gid) == 0 || ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
+    (void)ownerKept;
     if (::fchmod(fd, st.st_mode & 07777) != 0)
         return fail(errno);
     if (!WriteAll(fd, text))
