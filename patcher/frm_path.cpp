@@ -4,7 +4,6 @@
 #include "load_mod.h"
 #include "qt_ports.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
@@ -63,8 +62,7 @@ FrmPath::FrmPath(QWidget* owner, std::string& gamePath, SettingsStore& settings,
     Dir1->setFocus();
 
     connect(Dir1, &DirListBox::openRequested, this, [this](const QString& directory) {
-        if (!logic_.OpenDirectory(ToLogic(directory)))
-            QApplication::beep();
+        logic_.OpenDirectory(ToLogic(directory));
         ShowState();
     });
     connect(Drive1, &QComboBox::currentIndexChanged, this, [this](int index) {

@@ -63,8 +63,10 @@ void FrmPathLogic::Stand(const std::string& directory) {
 }
 
 bool FrmPathLogic::OpenDirectory(const std::string& directory) {
-    if (!placesPort_.CanOpen(directory))
+    if (!placesPort_.CanOpen(directory)) {
+        port_.Beep();
         return false;
+    }
     Stand(directory);
     return true;
 }

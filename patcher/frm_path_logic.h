@@ -30,7 +30,8 @@ public:
     const std::string& Drive() const { return drive_; } // the drive list's current entry
     const std::string& Path() const { return path_; }   // the directory list's current path
 
-    // A directory opened in the directory list. False (and nothing changes) when it cannot be opened.
+    // A directory opened in the directory list. When it cannot be opened the system beeps, nothing
+    // changes and the result is false.
     bool OpenDirectory(const std::string& directory);
     // The drive list's current entry changes, by the user or by the dialog itself; the directory list
     // follows to the place's current directory (the one last opened on it, at first its root).

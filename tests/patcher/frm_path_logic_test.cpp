@@ -175,4 +175,6 @@ TEST(FrmPathDirectory, OneThatCannotBeOpenedChangesNothing) {
     EXPECT_FALSE(d.logic.OpenDirectory(f.game));
     EXPECT_FALSE(d.logic.OpenDirectory(f.start + "/missing"));
     EXPECT_EQ(d.logic.Path(), f.start);
+    EXPECT_EQ(d.port.beeps, 2);
+    EXPECT_TRUE(d.port.shown.empty());
 }
