@@ -453,3 +453,233 @@ TEST_F(InstallTest, EditedFileKeepsItsPermissionBits) {
     EXPECT_EQ(fs::status(GamePath("a.txt")).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
 }
+
+namespace {
+
+// A game tree of many files with many operations, created files (some over existing ones, some in
+// missing folders) and a support directory (some of its files over existing ones).
+struct BigMod {
+    std::map<std::string, std::string> game, support; // relative path with "/" → bytes
+    std::vector<Op> ops;
+    std::vector<Create> creates;
+};
+
+BigMod MakeBigMod() {
+    BigMod big;
+    big.game["ENGINE.exe"] = "";
+    for (int f = 0; f < 40; ++f) {
+        const std::string name = "file" + std::to_string(f) + ".txt";
+        std::string text;
+        for (int j = 0; j < 300; ++j) {
+            const std::string line = "line " + std::to_string(f) + "." + std::to_string(j) + ": value = ";
+            text += line + std::to_string(j) + ";\r\n";
+            if (j % 30 == 0)
+                big.ops.push_back({"PROGRAM\\" + name, line + std::to_string(j) + ";",
+                                   line + std::to_string(j * 10) + "; // patched"});
+        }
+        big.game["PROGRAM/" + name] = text;
+    }
+    for (int c = 0; c < 40; ++c) {
+        const std::string n = std::to_string(c);
+        if (c % 2 == 0) {
+            big.creates.push_back({"NEW\\SUB" + std::to_string(c % 4) + "\\c" + n + ".txt", "created " + n});
+        } else {
+            big.game["DATA/d" + n + ".txt"] = "old d" + n;
+            big.creates.push_back({"DATA\\d" + n + ".txt", "new d" + n});
+        }
+    }
+    for (int k = 0; k < 20; ++k) {
+        const std::string n = std::to_string(k);
+        big.support["SUPPORT/s" + n + ".txt"] = std::string(2000, static_cast<char>('a' + k)) + n;
+        if (k % 2 == 1)
+            big.game["SUPPORT/s" + n + ".txt"] = "old s" + n;
+    }
+    return big;
+}
+
+void WriteTree(const fs::path& root, const std::map<std::string, std::string>& files) {
+    for (const auto& [relative, content] : files) {
+        fs::create_directories((root / relative).parent_path());
+        WriteBytes(root / relative, content);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A tmpfs of the given size, mounted for one test and always unmounted at its end.
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::string& size) : mountPoint_((dir_.path() / "disk").string()) {
+        fs::create_directory(mountPoint_);
+        if (::geteuid() != 0) {
+            problem_ = "needs root to mount a small tmpfs";
+            return;
+        }
+        if (::mount("tmpfs", mountPoint_.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0) {
+            problem_ = std::string("cannot mount a small tmpfs: ") + std::strerror(errno);
+            return;
+        }
+        mounted_ = true;
+    }
+    ~SmallDisk() {
+        if (mounted_)
+            ::umount2(mountPoint_.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    const std::string& problem() const { return problem_; }
+    const std::string& path() const { return mountPoint_; }
+
+private:
+    TempDir dir_;
+    std::string mountPoint_;
+    std::string problem_;
+    bool mounted_ = false;
+};
+
+} // namespace
+
+TEST(InstallKill, EveryGameFileIsWholeOldOrWholeNewAfterSigkillAtAnyMoment) {
+    // A kill ends the process, not the system, so flushing plays no part here: a tmpfs, where it
+    // costs nothing, keeps the many runs quick.
+    SmallDisk disk("256m");
+    TempDir temp;
+    const fs::path base = disk.problem().empty() ? fs::path(disk.path()) : temp.path();
+    const BigMod big = MakeBigMod();
+    const std::string patch = (base / "mod/big.zarn").string();
+    WriteTree(base / "mod", {{"big.zarn", MakePatch(big.ops, big.creates, "Support")}});
+    WriteTree(base / "mod/Support", big.support);
+
+    // A child that installs, from fork to exit; its new files are what every file may become.
+    auto installInChild = [&](const fs::path& root) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            SilentPort port;
+            LoadedMod mod;
+            InstallerView view;
+            LoadMod(patch, root.string(), port, mod, view);
+            const bool ok = view.Action == "Install" &&
+                            RunModAction(patch, root.string(), true, port, mod, view).Succeeded();
+            ::_exit(ok ? 0 : 1);
+        }
+        return child;
+    };
+    const fs::path reference = base / "reference";
+    WriteTree(reference, big.game);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t referenceChild = installInChild(reference);
+    ASSERT_GE(referenceChild, 0);
+    int referenceStatus = 0;
+    ::waitpid(referenceChild, &referenceStatus, 0);
+    const auto duration = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(WIFEXITED(referenceStatus) && WEXITSTATUS(referenceStatus) == 0);
+    const auto newFiles = Snapshot(reference);
+
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    const auto longest =
+        std::chrono::duration_cast<std::chrono::microseconds>(duration * 3 / 2).count() + 1000;
+    std::uniform_int_distribution<long> delay(0, longest);
+    int untouched = 0, finished = 0, between = 0;
+    constexpr int kRuns = 50;
+    for (int run = 0; run < kRuns; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run) + ", seed " + std::to_string(seed));
+        const fs::path root = base / ("run" + std::to_string(run));
+        WriteTree(root, big.game);
+        const long wait = delay(random);
+        const pid_t child = installInChild(root);
+        ASSERT_GE(child, 0);
+        ::usleep(static_cast<useconds_t>(wait));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+
+        const auto after = Snapshot(root);
+        int olds = 0, news = 0;
+        for (const auto& [relative, content] : after) {
+            if (relative.find(".zarntmp.") != std::string::npos)
+                continue; // a kill leaves the temporaries it was writing
+            auto old = big.game.find(relative);
+            auto now = newFiles.find(relative);
+            const bool isOld = old != big.game.end() && old->second == content;
+            const bool isNew = now != newFiles.end() && now->second == content;
+            EXPECT_TRUE(isOld || isNew) << relative;
+            olds += isOld && !isNew;
+            news += isNew && !isOld;
+        }
+        for (const auto& [relative, content] : big.game)
+            EXPECT_EQ(after.count(relative), 1u) << relative << " is gone";
+        (news == 0 ? untouched : olds == 0 ? finished : between)++;
+        fs::remove_all(root);
+    }
+    std::cout << "[          ] one install takes "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(duration).count() << " ms; " << kRuns
+              << " runs killed: " << untouched << " before any change, " << between << " midway, " << finished
+              << " after the last write\n";
+}
+
+TEST(InstallFullDisk, FailureIsReportedWithNoTornFileAndNoTemporaryLeft) {
+    const struct {
+        const char* name;
+        bool backup, bigSupport;
+        const char* stopTitle; // nullptr: the install goes on and reports the files it could not write
+    } cases[] = {
+        {"edits without backups", false, false, nullptr},
+        {"backups", true, false, "Error: Backup Failed"},
+        {"support copy", false, true, "Error: Copy Failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // 512 KB: four game files of 90 KB fill it up to room for one more.
+        SmallDisk disk("512k");
+        if (!disk.problem().empty())
+            GTEST_SKIP() << "full-disk test not run: " << disk.problem();
+        TempDir mod;
+        const fs::path game = fs::path(disk.path()) / "game";
+        std::map<std::string, std::string> old{{"ENGINE.exe", ""}};
+        std::vector<Op> ops;
+        for (int f = 0; f < 4; ++f) {
+            const std::string name = "f" + std::to_string(f) + ".txt";
+            old[name] = "value = 1;\r\n" + std::string(90 * 1024, static_cast<char>('a' + f));
+            ops.push_back({name, "value = 1;", "value = 22;"});
+        }
+        WriteTree(game, old);
+        if (c.bigSupport)
+            mod.Write("Support/BIG/big.dat", std::string(200 * 1024, 'x'));
+        const std::string patch = mod.Write("mod.zarn", MakePatch(ops, {}, c.bigSupport ? "Support" : ""));
+        ScriptedPort port;
+        LoadedMod loaded;
+        InstallerView view;
+        LoadMod(patch, game.string(), port, loaded, view);
+        ASSERT_EQ(view.Action, "Install");
+
+        const ActionOutcome outcome = RunModAction(patch, game.string(), c.backup, port, loaded, view);
+        EXPECT_FALSE(outcome.Succeeded());
+        ASSERT_FALSE(port.shown.empty());
+        const auto after = Snapshot(game);
+        if (c.stopTitle) {
+            EXPECT_TRUE(outcome.stopped);
+            EXPECT_EQ(port.shown[0].title, c.stopTitle);
+            EXPECT_NE(port.shown[0].text.find("No space left on device"), std::string::npos)
+                << port.shown[0].text;
+            EXPECT_EQ(after, old);
+        } else {
+            EXPECT_EQ(port.shown.back().icon, Icon::Critical);
+            EXPECT_EQ(port.shown.back().text.rfind("Install finished with errors.", 0), 0u);
+            int news = 0;
+            for (const auto& [name, content] : old) {
+                const std::string patched =
+                    name == "ENGINE.exe" ? content
+                                         : "value = 22;\r\n" + content.substr(std::strlen("value = 1;\r\n"));
+                EXPECT_TRUE(after.at(name) == content || after.at(name) == patched) << name;
+                news += after.at(name) == patched && name != "ENGINE.exe";
+            }
+            EXPECT_GE(news, 1);
+            EXPECT_LE(news, 3);
+        }
+        EXPECT_TRUE(TempFilesBelow(game).empty());
+    }
+}
