@@ -373,7 +373,7 @@ bool ModAction::EditGameFiles() {
     }
 
     if (install_) {
-        const std::string prefix = gamePath_ + "/";
+        const std::string prefix = JoinGamePath(gamePath_, "");
         for (long m = 1; m <= mod_.CreateFileCount; ++m) {
             CreatedFile& created = created_[m];
             const std::string& path = mod_.CreatePaths[m];

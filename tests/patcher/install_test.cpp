@@ -584,7 +584,11 @@ TEST(InstallKill, EveryGameFileIsWholeOldOrWholeNewAfterSigkillAtAnyMoment) {
         std::chrono::duration_cast<std::chrono::microseconds>(duration * 3 / 2).count() + 1000;
     std::uniform_int_distribution<long> delay(0, longest);
     int untouched = 0, finished = 0, between = 0;
+#ifdef __SANITIZE_ADDRESS__
+    constexpr int kRuns = 20; // each run is several times slower there
+#else
     constexpr int kRuns = 50;
+#endif
     for (int run = 0; run < kRuns; ++run) {
         SCOPED_TRACE("run " + std::to_string(run) + ", seed " + std::to_string(seed));
         const fs::path root = base / ("run" + std::to_string(run));
