@@ -1,6 +1,9 @@
 #include "text_file.h"
 
+#include "safe_write.h"
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -25,7 +28,9 @@ FileResult StatExistingFile(const std::string& path, struct stat& st) {
 
 // A file without any write bit counts as read-only, also for a user (such as root) whom the
 // system would let write it.
-bool IsReadOnly(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+bool IsReadOnly(const struct stat& st) {
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
 
 bool WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
@@ -38,13 +43,6 @@ bool WriteAll(int fd, std::string_view data) {
         data.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
-}
-
-std::string DirectoryOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 } // namespace
@@ -84,44 +82,10 @@ FileResult TryReadFile(const std::string& path, std::string& content) {
 }
 
 FileResult TryReplaceFile(const std::string& path, std::string_view text) {
-    struct stat st {};
-    if (auto r = StatExistingFile(path, st); !r)
-        return r;
-    if (IsReadOnly(st))
-        return Failure(EACCES, path);
-
-    std::string temp = path + ".zarntmp.XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return Failure(errno, path);
-    auto fail = [&](int err) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return Failure(err, path);
-    };
-    if (::fchmod(fd, st.st_mode & 07777) != 0)
-        return fail(errno);
-    if (!WriteAll(fd, text))
-        return fail(errno);
-    if (::fsync(fd) != 0)
-        return fail(errno);
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        return Failure(err, path);
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        return Failure(err, path);
-    }
-    // The rename itself lasts only once the directory entry is on disk.
-    int dirFd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return {};
+    SafeWriteBatch batch;
+    const std::size_t write = batch.Add(path, text, WriteTarget::Existing);
+    batch.Publish();
+    return batch.Result(write);
 }
 
 FileResult TryAppendFile(const std::string& path, std::string_view text) {
