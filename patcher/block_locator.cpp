@@ -10,12 +10,18 @@ namespace {
 constexpr std::string_view kKinds[3] = {"search", "replace", "create"};
 constexpr long kMaxNumber = 32767;
 
-// Every start of `marker` in the lower-cased text, overlapping ones included, as 1-based positions.
-std::vector<std::size_t> Occurrences(std::string_view lower, std::string_view marker) {
-    std::vector<std::size_t> found;
-    for (std::size_t p = lower.find(marker); p != std::string_view::npos; p = lower.find(marker, p + 1))
-        found.push_back(p + 1);
-    return found;
+// Every start of "**begin**" and of "**end**" in the text, any letter case, overlapping ones
+// included, as 1-based positions. Both begin with "**", which no letter folds into.
+void MarkerOccurrences(std::string_view text, std::vector<std::size_t>& begins,
+                       std::vector<std::size_t>& ends) {
+    constexpr std::string_view kBegin = "**begin**", kEnd = "**end**";
+    for (std::size_t p = text.find("**"); p != std::string_view::npos; p = text.find("**", p + 1)) {
+        std::string_view rest = text.substr(p);
+        if (rest.size() >= kBegin.size() && EqualsIgnoreCase(rest.substr(0, kBegin.size()), kBegin))
+            begins.push_back(p + 1);
+        else if (rest.size() >= kEnd.size() && EqualsIgnoreCase(rest.substr(0, kEnd.size()), kEnd))
+            ends.push_back(p + 1);
+    }
 }
 
 std::size_t FirstAtOrAfter(const std::vector<std::size_t>& positions, std::size_t pos) {
@@ -26,12 +32,11 @@ std::size_t FirstAtOrAfter(const std::vector<std::size_t>& positions, std::size_
 } // namespace
 
 BlockIndex::BlockIndex(std::string_view text) {
-    std::string lower = ToLowerAscii(text);
-    std::string_view l = lower;
-    for (std::size_t p = l.find('['); p != std::string_view::npos; p = l.find('[', p + 1)) {
-        std::string_view rest = l.substr(p + 1);
+    for (std::size_t p = text.find('['); p != std::string_view::npos; p = text.find('[', p + 1)) {
+        std::string_view rest = text.substr(p + 1);
         for (int k = 0; k < 3; ++k) {
-            if (rest.substr(0, kKinds[k].size()) != kKinds[k])
+            if (rest.size() < kKinds[k].size() ||
+                !EqualsIgnoreCase(rest.substr(0, kKinds[k].size()), kKinds[k]))
                 continue;
             std::string_view digits = rest.substr(kKinds[k].size());
             std::size_t n = 0;
@@ -53,8 +58,7 @@ BlockIndex::BlockIndex(std::string_view text) {
             break;
         }
     }
-    begins_ = Occurrences(l, "**begin**");
-    ends_ = Occurrences(l, "**end**");
+    MarkerOccurrences(text, begins_, ends_);
 }
 
 std::size_t BlockIndex::Header(BlockKind kind, long number) const {
@@ -64,15 +68,20 @@ std::size_t BlockIndex::Header(BlockKind kind, long number) const {
     return table[number];
 }
 
-std::size_t BlockIndex::BeginAt(std::size_t pos) const { return FirstAtOrAfter(begins_, pos); }
-std::size_t BlockIndex::EndAt(std::size_t pos) const { return FirstAtOrAfter(ends_, pos); }
+std::size_t BlockIndex::BeginAt(std::size_t pos) const {
+    return FirstAtOrAfter(begins_, pos);
+}
+std::size_t BlockIndex::EndAt(std::size_t pos) const {
+    return FirstAtOrAfter(ends_, pos);
+}
 
 bool BlockText(std::string_view text, long b, long e, std::string& out) {
     long length = e - b - 13;
     if (length < 0)
         return false;
     std::size_t start = static_cast<std::size_t>(b + 11 - 1);
-    out = start >= text.size() ? std::string() : std::string(text.substr(start, static_cast<std::size_t>(length)));
+    out = start >= text.size() ? std::string()
+                               : std::string(text.substr(start, static_cast<std::size_t>(length)));
     return true;
 }
 

@@ -3,11 +3,13 @@
 #include "ascii.h"
 #include "block_locator.h"
 #include "game_paths.h"
+#include "parallel.h"
 #include "profile.h"
 #include "text_file.h"
 #include "text_search.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sys/stat.h>
@@ -44,13 +46,13 @@ private:
 
 // A game file, read once per run however many operations name it, by whatever spelling.
 struct GameFile {
+    std::string path; // the first spelling met
     FileResult read;
-    std::string text;
 };
 
 class GameFiles {
 public:
-    // The file for an existing path; reads it at first use.
+    // The file for an existing path; it is read later, together with the others.
     std::size_t Open(const std::string& path) {
         if (auto it = byPath_.find(path); it != byPath_.end())
             return it->second;
@@ -64,12 +66,14 @@ public:
         }
         std::size_t index = files_.size();
         files_.emplace_back();
-        files_.back().read = TryReadFile(path, files_.back().text);
+        files_.back().path = path;
         byPath_[path] = index;
         if (id)
             byId_[*id] = index;
         return index;
     }
+    // True when the path was opened before in this run: the file was there.
+    bool Known(const std::string& path) const { return byPath_.count(path) > 0; }
     GameFile& operator[](std::size_t i) { return files_[i]; }
     std::size_t size() const { return files_.size(); }
 
@@ -78,6 +82,15 @@ private:
     std::unordered_map<std::string, std::size_t> byPath_;
     std::map<std::pair<dev_t, ino_t>, std::size_t> byId_;
 };
+
+// Calls work(i) for every i below count, in chunks spread over a few threads.
+void ForChunks(std::size_t count, const std::function<void(std::size_t)>& work) {
+    constexpr std::size_t kChunk = 256;
+    ForEachIndex((count + kChunk - 1) / kChunk, [&](std::size_t c) {
+        for (std::size_t i = c * kChunk; i < std::min(count, (c + 1) * kChunk); ++i)
+            work(i);
+    });
+}
 
 // How the walk over the operations ended before its normal end.
 enum class Stop { None, Invalid, FileNotFound, UnsafePath };
@@ -153,23 +166,25 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
 
     // First walk: blocks, names and files of the operations, up to the first one that stops the run.
     // Nothing is shown yet, so that the searches of all operations on one file can run together.
-    std::vector<std::size_t> fileOf(ops, 0);
-    std::vector<std::string> entryNames(ops);
-    GameFiles files;
-    Stop stop = Stop::None;
-    std::string stopText;
-    long reached = 1; // operations 1 .. reached-1 were walked in full
-    for (long n = 1; n <= mod.OpCount; ++n, reached = n) {
+    // What each operation needs is worked out for all of them at once, shared out over a few
+    // threads; then the walk takes it over in order and stops where the plain walk would.
+    struct OpPlan {
+        bool searchWhole = false, replaceWhole = false, replaceMissing = false, inside = false;
+        std::string search, replace, keyValue, entryName, targetPath;
+    };
+    std::vector<OpPlan> plans(ops);
+    ForChunks(static_cast<std::size_t>(mod.OpCount), [&](std::size_t i) {
+        const long n = static_cast<long>(i) + 1;
+        OpPlan& plan = plans[n];
         long h = static_cast<long>(blocks.Header(BlockKind::Search, n));
         long b = 0, e = 0;
         if (h > 0)
             b = static_cast<long>(blocks.BeginAt(h));
         if (b > 0)
             e = static_cast<long>(blocks.EndAt(b));
-        if (!BlockText(patch, b, e, mod.SearchTexts[n])) {
-            stop = Stop::Invalid;
-            break;
-        }
+        plan.searchWhole = BlockText(patch, b, e, plan.search);
+        if (!plan.searchWhole)
+            return;
         // The replace block starts from the search block's B and E: a missing header keeps both,
         // a header without a begin marker after it sets B to 0 and keeps E.
         h = static_cast<long>(blocks.Header(BlockKind::Replace, n));
@@ -178,48 +193,76 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
             if (b > 0)
                 e = static_cast<long>(blocks.EndAt(b));
         }
-        if (!BlockText(patch, b, e, mod.ReplaceTexts[n])) {
+        plan.replaceWhole = BlockText(patch, b, e, plan.replace);
+        plan.replaceMissing = h == 0 || b == 0 || e == 0;
+        plan.keyValue = info.Get("FileName" + std::to_string(n));
+        plan.entryName = EntryName(plan.keyValue);
+        plan.inside = IsInsideGameDirectory(plan.entryName);
+        if (plan.inside)
+            plan.targetPath = JoinGamePath(gamePath, plan.entryName);
+    });
+
+    std::vector<std::size_t> fileOf(ops, 0);
+    std::vector<std::string> entryNames(ops);
+    GameFiles files;
+    Stop stop = Stop::None;
+    std::string stopText;
+    long reached = 1; // operations 1 .. reached-1 were walked in full
+    for (long n = 1; n <= mod.OpCount; ++n, reached = n) {
+        OpPlan& plan = plans[n];
+        if (!plan.searchWhole) {
             stop = Stop::Invalid;
             break;
         }
-        if (h == 0 || b == 0 || e == 0)
-            dataError = true;
-
-        std::string keyValue = info.Get("FileName" + std::to_string(n));
-        entryNames[n] = EntryName(keyValue);
-        if (!IsInsideGameDirectory(entryNames[n])) {
-            stop = Stop::UnsafePath;
-            stopText = keyValue;
+        mod.SearchTexts[n] = std::move(plan.search);
+        if (!plan.replaceWhole) {
+            stop = Stop::Invalid;
             break;
         }
-        mod.TargetPaths[n] = JoinGamePath(gamePath, entryNames[n]);
-        if (!FileExists(mod.TargetPaths[n])) {
+        mod.ReplaceTexts[n] = std::move(plan.replace);
+        if (plan.replaceMissing)
+            dataError = true;
+        entryNames[n] = std::move(plan.entryName);
+        if (!plan.inside) {
+            stop = Stop::UnsafePath;
+            stopText = plan.keyValue;
+            break;
+        }
+        mod.TargetPaths[n] = std::move(plan.targetPath);
+        // A path met before in this run names a file that was there.
+        if (!files.Known(mod.TargetPaths[n]) && !FileExists(mod.TargetPaths[n])) {
             stop = Stop::FileNotFound;
             stopText = mod.TargetPaths[n];
             break;
         }
         fileOf[n] = files.Open(mod.TargetPaths[n]);
     }
+    plans = {};
 
-    // Then the searches, one batch per file, ignoring case.
+    // Then every file is read and searched, all texts of its operations together, ignoring case;
+    // the files are independent of each other, so they are shared out over a few threads.
     std::vector<bool> searchFound(ops, false), replaceFound(ops, false);
     {
         std::vector<std::vector<long>> opsOfFile(files.size());
         for (long n = 1; n < reached; ++n)
             opsOfFile[fileOf[n]].push_back(n);
-        std::vector<std::string_view> needles;
-        for (std::size_t f = 0; f < files.size(); ++f) {
-            if (opsOfFile[f].empty())
-                continue;
-            needles.clear();
+        std::vector<std::vector<std::size_t>> found(files.size());
+        ForEachIndex(files.size(), [&](std::size_t f) {
+            // Only what is found is kept, not the text: the install reads the file anew.
+            std::string text;
+            files[f].read = TryReadFile(files[f].path, text);
+            std::vector<std::string_view> needles;
+            needles.reserve(2 * opsOfFile[f].size());
             for (long n : opsOfFile[f]) {
                 needles.push_back(mod.SearchTexts[n]);
                 needles.push_back(mod.ReplaceTexts[n]);
             }
-            auto found = FindFirstOccurrences(files[f].text, needles, Case::IgnoreAscii);
+            found[f] = FindFirstOccurrences(text, needles, Case::IgnoreAscii);
+        });
+        for (std::size_t f = 0; f < files.size(); ++f) {
             for (std::size_t i = 0; i < opsOfFile[f].size(); ++i) {
-                searchFound[opsOfFile[f][i]] = found[2 * i] != std::string_view::npos;
-                replaceFound[opsOfFile[f][i]] = found[2 * i + 1] != std::string_view::npos;
+                searchFound[opsOfFile[f][i]] = found[f][2 * i] != std::string_view::npos;
+                replaceFound[opsOfFile[f][i]] = found[f][2 * i + 1] != std::string_view::npos;
             }
         }
     }
@@ -262,26 +305,44 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
         return;
     }
 
-    for (long m = 1; m <= mod.CreateFileCount; ++m) {
-        std::string keyValue = info.Get("CreateFileName" + std::to_string(m));
-        std::string name = EntryName(keyValue);
-        if (!IsInsideGameDirectory(name)) {
-            port.Show(kUnsafeFile + keyValue, "Invalid File", Icon::Critical, Buttons::Ok);
-            view.Enabled = false;
+    // The create operations alike: worked out together, taken over in order.
+    struct CreatePlan {
+        bool inside = false, exists = false, whole = false;
+        std::string keyValue, name, path, text;
+    };
+    std::vector<CreatePlan> creations(creates);
+    ForChunks(static_cast<std::size_t>(mod.CreateFileCount), [&](std::size_t i) {
+        const long m = static_cast<long>(i) + 1;
+        CreatePlan& plan = creations[m];
+        plan.keyValue = info.Get("CreateFileName" + std::to_string(m));
+        plan.name = EntryName(plan.keyValue);
+        plan.inside = IsInsideGameDirectory(plan.name);
+        if (!plan.inside)
             return;
-        }
-        mod.CreatePaths[m] = JoinGamePath(gamePath, name);
-        if (FileExists(mod.CreatePaths[m]))
-            ++installed;
+        plan.path = JoinGamePath(gamePath, plan.name);
+        plan.exists = FileExists(plan.path);
         long h = static_cast<long>(blocks.Header(BlockKind::Create, m));
         long b = 0, e = 0;
         if (h > 0)
             b = static_cast<long>(blocks.BeginAt(h));
         if (b > 0)
             e = static_cast<long>(blocks.EndAt(b));
-        if (!BlockText(patch, b, e, mod.CreateTexts[m]))
+        plan.whole = BlockText(patch, b, e, plan.text);
+    });
+    for (long m = 1; m <= mod.CreateFileCount; ++m) {
+        CreatePlan& plan = creations[m];
+        if (!plan.inside) {
+            port.Show(kUnsafeFile + plan.keyValue, "Invalid File", Icon::Critical, Buttons::Ok);
+            view.Enabled = false;
+            return;
+        }
+        mod.CreatePaths[m] = std::move(plan.path);
+        if (plan.exists)
+            ++installed;
+        if (!plan.whole)
             return invalid();
-        list.Add("create: " + name);
+        mod.CreateTexts[m] = std::move(plan.text);
+        list.Add("create: " + plan.name);
     }
 
     if (dataError) {

@@ -17,8 +17,7 @@ constexpr std::size_t kMinSampledLength = 4;
 constexpr std::size_t kBandStarts[] = {4, 12, 24, 48, 96, 192};
 constexpr int kBandCount = static_cast<int>(std::size(kBandStarts));
 
-template <std::size_t Q>
-inline uint64_t Load(const char* p) {
+template <std::size_t Q> inline uint64_t Load(const char* p) {
     if constexpr (Q == 8) {
         uint64_t v;
         std::memcpy(&v, p, 8);
@@ -48,6 +47,15 @@ inline bool SameText(const char* a, const char* b, std::size_t n, Case letters) 
     return true;
 }
 
+// The probe stride of a pass: probes cost n / k and table entries k per needle, so k near
+// sqrt(n / count); a needle of L bytes has L - q + 1 q-grams, so k can be no larger.
+std::size_t SampleStride(std::size_t n, std::size_t count, std::size_t L, std::size_t q) {
+    std::size_t k = 1;
+    while ((k + 1) * (k + 1) * count <= n && k + 1 <= L - q + 1)
+        ++k;
+    return k;
+}
+
 int BandOf(std::size_t length) {
     int band = 0;
     while (band + 1 < kBandCount && length >= kBandStarts[band + 1])
@@ -66,10 +74,7 @@ void SampledPass(std::string_view haystack, const std::vector<std::string_view>&
                  const std::vector<uint32_t>& ids, std::size_t L, Case letters,
                  std::vector<std::size_t>& result) {
     const std::size_t n = haystack.size();
-    // Probes cost n / k, table entries cost k per needle.
-    std::size_t k = 1;
-    while ((k + 1) * (k + 1) * ids.size() <= n && k + 1 <= L - q + 1)
-        ++k;
+    const std::size_t k = SampleStride(n, ids.size(), L, q);
     const bool fold = letters == Case::IgnoreAscii;
     auto gramAt = [fold](const char* p) { return fold ? FoldAscii(Load<q>(p)) : Load<q>(p); };
 
@@ -237,13 +242,52 @@ std::vector<std::size_t> FindFirstOccurrences(std::string_view haystack,
         for (std::size_t i = 0; i < shortIds.size(); ++i)
             result[shortIds[i]] = found[i];
     }
-    for (int band = 0; band < kBandCount; ++band)
-        if (!bandIds[band].empty()) {
-            if (kBandStarts[band] >= 12)
-                SampledPass<8>(haystack, needles, bandIds[band], kBandStarts[band], letters, result);
-            else
-                SampledPass<4>(haystack, needles, bandIds[band], kBandStarts[band], letters, result);
+    if (!bandIds[0].empty())
+        SampledPass<4>(haystack, needles, bandIds[0], kBandStarts[0], letters, result);
+    // The longer bands are searched in groups of neighbours, one pass each, chosen by a rough cost:
+    // a pass probes the haystack every k bytes, and each of its needles puts k q-grams in and looks
+    // at about 2L of its bytes to choose them. A group takes the shortest length of its needles.
+    std::vector<int> used;
+    std::vector<std::size_t> shortest;
+    for (int band = 1; band < kBandCount; ++band) {
+        if (bandIds[band].empty())
+            continue;
+        used.push_back(band);
+        std::size_t least = npos;
+        for (uint32_t id : bandIds[band])
+            least = std::min(least, needles[id].size());
+        shortest.push_back(least);
+    }
+    const std::size_t n = haystack.size();
+    auto passCost = [&](std::size_t from, std::size_t to) { // used[from .. to]
+        std::size_t count = 0;
+        for (std::size_t g = from; g <= to; ++g)
+            count += bandIds[used[g]].size();
+        const std::size_t L = shortest[from];
+        const std::size_t k = SampleStride(n, count, L, 8);
+        return 30.0 * static_cast<double>(n) / static_cast<double>(k) +
+               static_cast<double>(count) *
+                   (6.0 * static_cast<double>(k) + 6.0 * static_cast<double>(2 * L + 8));
+    };
+    std::vector<double> best(used.size() + 1, 0);
+    std::vector<std::size_t> cut(used.size() + 1, 0);
+    for (std::size_t j = 1; j <= used.size(); ++j) {
+        best[j] = -1;
+        for (std::size_t i = 1; i <= j; ++i) {
+            const double c = best[i - 1] + passCost(i - 1, j - 1);
+            if (best[j] < 0 || c < best[j]) {
+                best[j] = c;
+                cut[j] = i - 1;
+            }
         }
+    }
+    std::vector<uint32_t> group;
+    for (std::size_t j = used.size(); j > 0; j = cut[j]) {
+        group.clear();
+        for (std::size_t g = cut[j]; g < j; ++g)
+            group.insert(group.end(), bandIds[used[g]].begin(), bandIds[used[g]].end());
+        SampledPass<8>(haystack, needles, group, shortest[cut[j]], letters, result);
+    }
     for (uint32_t i = 0; i < needles.size(); ++i)
         result[i] = result[sameAs[i]];
     return result;

@@ -1,0 +1,50 @@
+#include "parallel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace zarn {
+
+void ForEachIndex(std::size_t count, const std::function<void(std::size_t)>& work) {
+    // Game files are read and searched one per call; a few calls are not worth a thread.
+    constexpr std::size_t kPerThread = 4;
+    constexpr std::size_t kMaxThreads = 8;
+    const std::size_t threads =
+        std::min({kMaxThreads, static_cast<std::size_t>(std::max(1u, std::thread::hardware_concurrency())),
+                  count / kPerThread});
+    if (threads <= 1) {
+        for (std::size_t i = 0; i < count; ++i)
+            work(i);
+        return;
+    }
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    auto run = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+            try {
+                work(i);
+            } catch (...) {
+                std::lock_guard<std::mutex> hold(failureLock);
+                if (!failure)
+                    failure = std::current_exception();
+                next = count;
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(threads - 1);
+    for (std::size_t t = 1; t < threads; ++t)
+        pool.emplace_back(run);
+    run();
+    for (auto& thread : pool)
+        thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace zarn

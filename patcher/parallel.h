@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace zarn {
+
+// Calls work(i) for every i from 0 to count - 1, spread over a few threads when there is enough to
+// share out, and returns when every call has returned. The calls must touch nothing in common but
+// what each one owns. An exception thrown by a call is thrown again here, after the others ended.
+void ForEachIndex(std::size_t count, const std::function<void(std::size_t)>& work);
+
+} // namespace zarn
