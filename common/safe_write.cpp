@@ -1,5 +1,7 @@
 #include "safe_write.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -9,6 +11,8 @@
 #include <random>
 #include <set>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace zarn {
@@ -85,6 +89,14 @@ int TakeOwnerAndMode(int fd, const Info& info) {
 int Sync(int fd) {
     return ::fsync(fd) != 0 ? errno : 0;
 }
+// Starts writing the data to disk without waiting for it, so that the flush later finds it on its way.
+void StartWriteback(int fd) {
+#ifdef __linux__
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+#endif
+}
 int Close(int fd) {
     return ::close(fd) != 0 ? errno : 0;
 }
@@ -118,7 +130,10 @@ constexpr char kSeparator = '/';
 
 // Temporaries are kept open until they are flushed together; past this many, the open ones are
 // flushed at once so that a large batch never runs out of file handles.
-constexpr std::size_t kMaxOpen = 128;
+constexpr std::size_t kMaxOpen = 512;
+// Flushes wait on the disk, and the file system joins flushes that wait at the same time into one
+// commit: a few threads flushing side by side cost little more than one flush.
+constexpr std::size_t kFlushThreads = 16;
 
 FileResult Failure(int err, const std::string& path) {
     return FileResult{false, std::string(std::strerror(err)) + ": " + path};
@@ -238,17 +253,18 @@ std::size_t SafeWriteBatch::Add(const std::string& path, std::string_view conten
         Fail(item, err);
         return index;
     }
+    os::StartWriteback(item.fd);
     item.state = State::Open;
     if (openCount_ >= kMaxOpen)
         Flush();
     return index;
 }
 
-void SafeWriteBatch::FlushItem(Item& item) {
+void SafeWriteBatch::FlushItem(Item& item, int syncError) {
     if (item.state != State::Open)
         return;
-    if (int err = os::Sync(item.fd); err != 0)
-        return Fail(item, err);
+    if (syncError != 0)
+        return Fail(item, syncError);
     int fd = item.fd;
     item.fd = -1;
     --openCount_;
@@ -258,8 +274,29 @@ void SafeWriteBatch::FlushItem(Item& item) {
 }
 
 void SafeWriteBatch::Flush() {
+    std::vector<Item*> open;
     for (Item& item : items_)
-        FlushItem(item);
+        if (item.state == State::Open)
+            open.push_back(&item);
+    std::vector<int> errors(open.size(), 0);
+    std::atomic<std::size_t> next{0};
+    auto sync = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < open.size();)
+            errors[i] = os::Sync(open[i]->fd);
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t threads = std::min(kFlushThreads, open.size());
+    try {
+        for (std::size_t t = 1; t < threads; ++t)
+            helpers.emplace_back(sync);
+    } catch (const std::system_error&) {
+        // No more threads: the ones there do the rest.
+    }
+    sync();
+    for (auto& helper : helpers)
+        helper.join();
+    for (std::size_t i = 0; i < open.size(); ++i)
+        FlushItem(*open[i], errors[i]);
 }
 
 void SafeWriteBatch::Publish() {

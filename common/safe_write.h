@@ -64,7 +64,7 @@ private:
         State state = State::Failed;
         FileResult result;
     };
-    void FlushItem(Item& item);
+    void FlushItem(Item& item, int syncError);
     void Fail(Item& item, int err);
 
     std::vector<Item> items_;

@@ -1,6 +1,7 @@
 #include "install.h"
 
 #include "game_paths.h"
+#include "parallel.h"
 #include "safe_write.h"
 #include "splice.h"
 #include "text_file.h"
@@ -328,13 +329,18 @@ bool ModAction::EditGameFiles() {
         return StopForBackup(file, why);
     };
 
-    for (EditedFile& file : files_) {
-        std::vector<Splice> splices;
+    // Which operations each file gets, in order; then the files are read and spliced a batch at a
+    // time over a few threads (they are independent of each other), and each batch is staged in
+    // order, as one file after the other would be.
+    std::vector<std::vector<Splice>> splicesOf(files_.size());
+    std::vector<bool> wantBackup(files_.size(), false);
+    for (std::size_t f = 0; f < files_.size(); ++f) {
+        EditedFile& file = files_[f];
         for (long n : file.ops) {
             if (install_) {
                 if (mod_.OpInstalled[n])
                     continue;
-                splices.push_back({mod_.SearchTexts[n], mod_.ReplaceTexts[n]});
+                splicesOf[f].push_back({mod_.SearchTexts[n], mod_.ReplaceTexts[n]});
             } else {
                 mod_.OpInstalled[n] = false;
                 // Where a deleted text stood cannot be known, so its deletion stays.
@@ -342,34 +348,59 @@ bool ModAction::EditGameFiles() {
                     deletions_.push_back(n);
                     continue;
                 }
-                splices.push_back({mod_.ReplaceTexts[n], mod_.SearchTexts[n]});
+                splicesOf[f].push_back({mod_.ReplaceTexts[n], mod_.SearchTexts[n]});
             }
             file.pending.push_back(n);
         }
-        const bool wantBackup = !file.backupOf.empty() && !AlreadyBackedUp(file.id);
-        if (!wantBackup && file.pending.empty())
-            continue;
-
-        std::string text;
-        if (auto read = TryReadFile(file.paths.front(), text); !read) {
-            if (wantBackup)
-                return stop(file.backupOf, read.error);
-            file.readError = read.error;
-            continue;
-        }
-        if (wantBackup) {
-            if (auto staged = stageBackup(file.backupOf, text, file.id); !staged)
-                return stop(file.backupOf, staged.error);
-        }
-        if (file.pending.empty())
-            continue;
+    }
+    struct Worked {
+        FileResult read;
+        std::string text, result;
         std::vector<bool> applied;
-        const std::string result = ApplySplices(std::move(text), splices, applied);
-        for (std::size_t i = 0; i < file.pending.size(); ++i)
-            (applied[i] ? file.applied : file.notFound).push_back(file.pending[i]);
-        if (!file.applied.empty())
-            for (const std::string& path : file.paths)
-                file.writes.push_back(edits_.Add(path, result, WriteTarget::Existing));
+    };
+    constexpr std::size_t kBatch = 64;
+    for (std::size_t first = 0; first < files_.size(); first += kBatch) {
+        const std::size_t count = std::min(kBatch, files_.size() - first);
+        std::vector<Worked> worked(count);
+        // Whether a file gets a backup depends on the files before it (one backup per file and
+        // click), so it is decided in order before the batch runs.
+        for (std::size_t f = first; f < first + count; ++f) {
+            wantBackup[f] = !files_[f].backupOf.empty() && !AlreadyBackedUp(files_[f].id);
+            if (wantBackup[f])
+                MarkBackedUp(files_[f].id);
+        }
+        ForEachIndex(count, [&](std::size_t i) {
+            const std::size_t f = first + i;
+            if (!wantBackup[f] && files_[f].pending.empty())
+                return;
+            Worked& w = worked[i];
+            w.read = TryReadFile(files_[f].paths.front(), w.text);
+            if (w.read && !files_[f].pending.empty())
+                w.result = ApplySplices(wantBackup[f] ? w.text : std::move(w.text), splicesOf[f], w.applied);
+        });
+        for (std::size_t i = 0; i < count; ++i) {
+            EditedFile& file = files_[first + i];
+            Worked& w = worked[i];
+            if (!wantBackup[first + i] && file.pending.empty())
+                continue;
+            if (!w.read) {
+                if (wantBackup[first + i])
+                    return stop(file.backupOf, w.read.error);
+                file.readError = w.read.error;
+                continue;
+            }
+            if (wantBackup[first + i]) {
+                if (auto staged = stageBackup(file.backupOf, w.text, file.id); !staged)
+                    return stop(file.backupOf, staged.error);
+            }
+            if (file.pending.empty())
+                continue;
+            for (std::size_t k = 0; k < file.pending.size(); ++k)
+                (w.applied[k] ? file.applied : file.notFound).push_back(file.pending[k]);
+            if (!file.applied.empty())
+                for (const std::string& path : file.paths)
+                    file.writes.push_back(edits_.Add(path, w.result, WriteTarget::Existing));
+        }
     }
 
     if (install_) {
