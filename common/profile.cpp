@@ -116,14 +116,25 @@ std::string ProfileGetString(std::string_view text, std::string_view section, st
 
 ProfileSection::ProfileSection(std::string_view text, std::string_view section) {
     ForEachKey(text, section, [&](std::string_view name, std::string_view value) {
-        values_.try_emplace(ToLowerAscii(name), CleanValue(value)); // the first occurrence wins
+        values_.try_emplace(name, value); // the first occurrence wins
         return true;
     });
 }
 
+std::size_t ProfileSection::NoCaseHash::operator()(std::string_view s) const {
+    std::size_t h = 14695981039346656037ull;
+    for (char c : s)
+        h = (h ^ static_cast<unsigned char>(ToLowerAscii(c))) * 1099511628211ull;
+    return h;
+}
+
+bool ProfileSection::NoCaseEqual::operator()(std::string_view a, std::string_view b) const {
+    return EqualsIgnoreCase(a, b);
+}
+
 std::string ProfileSection::Get(std::string_view key) const {
-    auto it = values_.find(ToLowerAscii(key));
-    return it == values_.end() ? std::string() : it->second;
+    auto it = values_.find(key);
+    return it == values_.end() ? std::string() : CleanValue(it->second);
 }
 
 void ProfileSetString(std::string& text, std::string_view section, std::string_view key,

@@ -25,7 +25,8 @@ inline constexpr std::size_t kMaxProfileValue = 9999;
 // The value of a key in a profile text; empty when the section or the key is missing.
 std::string ProfileGetString(std::string_view text, std::string_view section, std::string_view key);
 
-// All keys of the first section of a name, read once: lookups cost no rescan of the text.
+// All keys of the first section of a name, read once: lookups cost no rescan of the text. The text
+// must outlive the section, whose values are taken from it when asked for.
 class ProfileSection {
 public:
     ProfileSection(std::string_view text, std::string_view section);
@@ -33,7 +34,14 @@ public:
     std::string Get(std::string_view key) const;
 
 private:
-    std::unordered_map<std::string, std::string> values_; // key folded to lower case -> value
+    struct NoCaseHash {
+        std::size_t operator()(std::string_view s) const;
+    };
+    struct NoCaseEqual {
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    std::unordered_map<std::string_view, std::string_view, NoCaseHash, NoCaseEqual>
+        values_; // name -> raw value
 };
 
 // Sets a key in a profile text as the platform's writer does: a missing section is added at the end

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <random>
 #include <set>
 #include <sys/stat.h>
@@ -132,8 +133,30 @@ constexpr char kSeparator = '/';
 // flushed at once so that a large batch never runs out of file handles.
 constexpr std::size_t kMaxOpen = 512;
 // Flushes wait on the disk, and the file system joins flushes that wait at the same time into one
-// commit: a few threads flushing side by side cost little more than one flush.
-constexpr std::size_t kFlushThreads = 16;
+// commit: a few threads flushing side by side cost little more than one flush. Staging many small
+// files gains from the same.
+constexpr std::size_t kThreads = 16;
+
+// Calls work(i) for every i below count on a few threads, and returns when all calls returned. The
+// calls must not throw.
+void SideBySide(std::size_t count, const std::function<void(std::size_t)>& work) {
+    std::atomic<std::size_t> next{0};
+    auto run = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < count;)
+            work(i);
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t threads = std::min(kThreads, count / 2);
+    try {
+        for (std::size_t t = 1; t < threads; ++t)
+            helpers.emplace_back(run);
+    } catch (const std::system_error&) {
+        // No more threads: the ones there do the rest.
+    }
+    run();
+    for (auto& helper : helpers)
+        helper.join();
+}
 
 FileResult Failure(int err, const std::string& path) {
     return FileResult{false, std::string(std::strerror(err)) + ": " + path};
@@ -147,7 +170,7 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 std::string RandomSuffix() {
-    static std::mt19937_64 generator(
+    thread_local std::mt19937_64 generator(
         std::random_device{}() ^
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -189,46 +212,29 @@ void SafeWriteBatch::Fail(Item& item, int err) {
     item.result = Failure(err, item.path);
 }
 
-std::size_t SafeWriteBatch::Add(const std::string& path, std::string_view content, WriteTarget target,
-                                std::optional<unsigned> mode) {
-    items_.emplace_back();
-    Item& item = items_.back();
-    const std::size_t index = items_.size() - 1;
-    item.path = path;
-    item.target = path;
-    item.kind = target;
-
+int SafeWriteBatch::Stage(Item& item, std::string_view content, std::optional<unsigned> mode) {
+    const std::string& path = item.path;
     os::Info info;
     int err = 0;
     bool exists = false;
-    if (target == WriteTarget::New) {
+    if (item.kind == WriteTarget::New) {
         err = os::Lstat(path);
-        if (err != ENOENT) {
-            Fail(item, err == 0 ? EEXIST : err);
-            return index;
-        }
+        if (err != ENOENT)
+            return err == 0 ? EEXIST : err;
     } else {
         err = os::Stat(path, info);
         exists = err == 0;
-        if (err != 0 && !(err == ENOENT && target == WriteTarget::CreateOrReplace)) {
-            Fail(item, err);
-            return index;
-        }
-        if (exists && info.isDir) {
-            Fail(item, EISDIR);
-            return index;
-        }
+        if (err != 0 && !(err == ENOENT && item.kind == WriteTarget::CreateOrReplace))
+            return err;
+        if (exists && info.isDir)
+            return EISDIR;
         // A file without any write bit counts as read-only, also for a user (such as root) whom the
         // system would let write it; a rename over it would get round that.
-        if (exists && (info.mode & 0222) == 0) {
-            Fail(item, EACCES);
-            return index;
-        }
+        if (exists && (info.mode & 0222) == 0)
+            return EACCES;
         // The rename needs only a writable folder, so the file's own permission is checked too.
-        if (exists && !os::MayWrite(path)) {
-            Fail(item, EACCES);
-            return index;
-        }
+        if (exists && !os::MayWrite(path))
+            return EACCES;
         if (exists)
             item.target = os::Resolve(path);
     }
@@ -241,23 +247,73 @@ std::size_t SafeWriteBatch::Add(const std::string& path, std::string_view conten
     }
     if (err != 0) {
         item.temp.clear();
-        Fail(item, err);
-        return index;
+        return err;
     }
-    ++openCount_;
     if (exists)
         err = os::TakeOwnerAndMode(item.fd, info);
     if (err == 0)
         err = os::WriteAll(item.fd, content);
     if (err != 0) {
-        Fail(item, err);
-        return index;
+        os::Close(item.fd);
+        item.fd = -1;
+        os::Remove(item.temp);
+        item.temp.clear();
+        return err;
     }
     os::StartWriteback(item.fd);
+    return 0;
+}
+
+void SafeWriteBatch::Settle(Item& item, int err) {
+    if (err != 0) {
+        item.state = State::Failed;
+        item.result = Failure(err, item.path);
+        return;
+    }
     item.state = State::Open;
+    ++openCount_;
+}
+
+std::size_t SafeWriteBatch::Add(const std::string& path, std::string_view content, WriteTarget target,
+                                std::optional<unsigned> mode) {
+    items_.emplace_back();
+    Item& item = items_.back();
+    const std::size_t index = items_.size() - 1;
+    item.path = path;
+    item.target = path;
+    item.kind = target;
+    Settle(item, Stage(item, content, mode));
     if (openCount_ >= kMaxOpen)
         Flush();
     return index;
+}
+
+std::size_t SafeWriteBatch::AddAll(const std::vector<WriteRequest>& requests) {
+    const std::size_t first = items_.size();
+    for (std::size_t done = 0; done < requests.size();) {
+        // No more at once than may stay open; each round is staged side by side, then settled in order.
+        const std::size_t count =
+            std::min(requests.size() - done, kMaxOpen - std::min(kMaxOpen - 1, openCount_));
+        const std::size_t base = items_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const WriteRequest& r = requests[done + i];
+            items_.emplace_back();
+            items_.back().path = r.path;
+            items_.back().target = r.path;
+            items_.back().kind = r.target;
+        }
+        std::vector<int> errors(count, 0);
+        SideBySide(count, [&](std::size_t i) {
+            const WriteRequest& r = requests[done + i];
+            errors[i] = Stage(items_[base + i], r.content, r.mode);
+        });
+        for (std::size_t i = 0; i < count; ++i)
+            Settle(items_[base + i], errors[i]);
+        done += count;
+        if (openCount_ >= kMaxOpen)
+            Flush();
+    }
+    return first;
 }
 
 void SafeWriteBatch::FlushItem(Item& item, int syncError) {
@@ -279,22 +335,7 @@ void SafeWriteBatch::Flush() {
         if (item.state == State::Open)
             open.push_back(&item);
     std::vector<int> errors(open.size(), 0);
-    std::atomic<std::size_t> next{0};
-    auto sync = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < open.size();)
-            errors[i] = os::Sync(open[i]->fd);
-    };
-    std::vector<std::thread> helpers;
-    const std::size_t threads = std::min(kFlushThreads, open.size());
-    try {
-        for (std::size_t t = 1; t < threads; ++t)
-            helpers.emplace_back(sync);
-    } catch (const std::system_error&) {
-        // No more threads: the ones there do the rest.
-    }
-    sync();
-    for (auto& helper : helpers)
-        helper.join();
+    SideBySide(open.size(), [&](std::size_t i) { errors[i] = os::Sync(open[i]->fd); });
     for (std::size_t i = 0; i < open.size(); ++i)
         FlushItem(*open[i], errors[i]);
 }

@@ -40,6 +40,16 @@ public:
     std::size_t Add(const std::string& path, std::string_view content, WriteTarget target,
                     std::optional<unsigned> mode = std::nullopt);
 
+    // Stages several writes as Add would one after the other, the file work side by side; returns the
+    // index of the first (the others follow in order).
+    struct WriteRequest {
+        std::string path;
+        std::string_view content;
+        WriteTarget target;
+        std::optional<unsigned> mode;
+    };
+    std::size_t AddAll(const std::vector<WriteRequest>& requests);
+
     // Flushes every staged temporary to disk; a write whose data cannot be flushed fails.
     void Flush();
     // Flushes what is not flushed yet, then renames and flushes the directories.
@@ -64,6 +74,11 @@ private:
         State state = State::Failed;
         FileResult result;
     };
+    // The file work of one write; touches nothing of the batch but the item, so that several items
+    // can be staged side by side. Returns 0 with the item's temporary open, or the errno of the
+    // failure with nothing left behind.
+    static int Stage(Item& item, std::string_view content, std::optional<unsigned> mode);
+    void Settle(Item& item, int err);
     void FlushItem(Item& item, int syncError);
     void Fail(Item& item, int err);
 

@@ -2,6 +2,7 @@
 
 #include "safe_write.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -58,11 +59,14 @@ FileResult TryReadFile(const std::string& path, std::string& content) {
         ::close(fd);
         return Failure(err, path);
     }
-    if (st.st_size > 0)
-        content.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[1 << 16];
+    // Read straight into the text: the size is known, and a file that grows meanwhile gets more room.
+    std::size_t got = 0;
+    content.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0);
+    char probe[4096]; // past the known size: only a file that grew needs more room
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const bool full = got == content.size();
+        ssize_t n =
+            full ? ::read(fd, probe, sizeof probe) : ::read(fd, content.data() + got, content.size() - got);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -73,8 +77,13 @@ FileResult TryReadFile(const std::string& path, std::string& content) {
         }
         if (n == 0)
             break;
-        content.append(buffer, static_cast<std::size_t>(n));
+        if (full) {
+            content.resize(got + std::max<std::size_t>(1 << 16, got / 2));
+            std::memcpy(content.data() + got, probe, static_cast<std::size_t>(n));
+        }
+        got += static_cast<std::size_t>(n);
     }
+    content.resize(got);
     // A failure only when closing keeps the text that was read.
     if (::close(fd) != 0)
         return Failure(errno, path);

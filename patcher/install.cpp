@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 namespace zarn {
@@ -171,7 +172,7 @@ bool ModAction::Consistent() const {
 // Groups the operations by the file they edit, and takes every file's identity before anything
 // changes, so that a file replaced by the support copy is still known as the same one.
 void ModAction::Plan() {
-    std::map<std::string, std::size_t> byPath;
+    std::unordered_map<std::string, std::size_t> byPath;
     std::map<FileId, std::size_t> byId;
     for (long n = 1; n <= mod_.OpCount; ++n) {
         const std::string& path = mod_.TargetPaths[n];
@@ -359,6 +360,7 @@ bool ModAction::EditGameFiles() {
         std::vector<bool> applied;
     };
     constexpr std::size_t kBatch = 64;
+    std::vector<SafeWriteBatch::WriteRequest> requests;
     for (std::size_t first = 0; first < files_.size(); first += kBatch) {
         const std::size_t count = std::min(kBatch, files_.size() - first);
         std::vector<Worked> worked(count);
@@ -398,9 +400,13 @@ bool ModAction::EditGameFiles() {
             for (std::size_t k = 0; k < file.pending.size(); ++k)
                 (w.applied[k] ? file.applied : file.notFound).push_back(file.pending[k]);
             if (!file.applied.empty())
-                for (const std::string& path : file.paths)
-                    file.writes.push_back(edits_.Add(path, w.result, WriteTarget::Existing));
+                for (const std::string& path : file.paths) {
+                    file.writes.push_back(edits_.Size() + requests.size());
+                    requests.push_back({path, w.result, WriteTarget::Existing, std::nullopt});
+                }
         }
+        edits_.AddAll(requests);
+        requests.clear();
     }
 
     if (install_) {
@@ -429,8 +435,11 @@ bool ModAction::EditGameFiles() {
                         return stop(path, staged.error);
                 }
             }
-            created.write = edits_.Add(path, mod_.CreateTexts[m], WriteTarget::CreateOrReplace);
+            created.write = edits_.Size() + requests.size();
+            requests.push_back({path, mod_.CreateTexts[m], WriteTarget::CreateOrReplace, std::nullopt});
         }
+        edits_.AddAll(requests);
+        requests.clear();
     }
 
     backups.Flush();
