@@ -2,6 +2,7 @@
 
 #include "json_writer.h"
 #include "load_mod.h"
+#include "make_command.h"
 
 #include <functional>
 #include <map>
@@ -10,7 +11,8 @@ namespace zarn {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zarnmod status PATCH [--game DIR] [--json]\n";
+    "usage: zarnmod status PATCH [--game DIR] [--json]\n"
+    "       zarnmod make MANIFEST.json -o OUT.zarn [--force]\n";
 
 struct Message {
     std::string title, text;
@@ -39,6 +41,8 @@ private:
 struct Options {
     std::string command, patch, game;
     bool hasGame = false, json = false, noBackup = false;
+    std::string output; // make: -o OUT.zarn
+    bool force = false; // make: replace an existing OUT
 };
 
 bool Parse(const std::vector<std::string>& args, Options& options, std::string& problem) {
@@ -60,6 +64,14 @@ bool Parse(const std::vector<std::string>& args, Options& options, std::string& 
             }
             options.game = args[++i];
             options.hasGame = true;
+        } else if (a == "--force") {
+            options.force = true;
+        } else if (a == "-o" || a == "--output") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                problem = a + " needs a file";
+                return false;
+            }
+            options.output = args[++i];
         } else if (a.size() > 2 && a.rfind("--", 0) == 0) {
             problem = "unknown option " + a;
             return false;
@@ -71,7 +83,7 @@ bool Parse(const std::vector<std::string>& args, Options& options, std::string& 
         }
     }
     if (options.patch.empty()) {
-        problem = "no mod-patch given";
+        problem = options.command == "make" ? "no manifest given" : "no mod-patch given";
         return false;
     }
     return true;
@@ -114,6 +126,14 @@ int Status(const Options& options, std::ostream& out, std::ostream& err, Setting
     return view.Enabled ? 0 : 1;
 }
 
+int Make(const Options& options, std::ostream& out, std::ostream& err, SettingsStore&) {
+    if (options.output.empty()) {
+        err << "zarnmod: make needs -o OUT.zarn\n" << kUsage;
+        return 2;
+    }
+    return MakePatch(options.patch, options.output, options.force, out, err);
+}
+
 } // namespace
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, SettingsStore& settings) {
@@ -124,7 +144,10 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return 2;
     }
     using Command = std::function<int(const Options&, std::ostream&, std::ostream&, SettingsStore&)>;
-    const std::map<std::string, Command> commands = {{"status", Status}};
+    const std::map<std::string, Command> commands = {
+        {"status", Status},
+        {"make", Make},
+    };
     auto it = commands.find(options.command);
     if (it == commands.end()) {
         err << "zarnmod: unknown command " << options.command << "\n" << kUsage;
