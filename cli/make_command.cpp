@@ -24,7 +24,7 @@ struct ManifestError {
 // The string members of an object, each allowed name at most once; a missing one reads as "".
 class Members {
 public:
-    Members(const JsonValue& object, std::set<std::string> allowed, const std::string& where) {
+    Members(const JsonValue& object, const std::set<std::string>& allowed, const std::string& where) {
         if (object.kind != JsonValue::Kind::Object)
             Fail(object, where + " must be an object, not " + KindName(object.kind));
         for (const auto& [name, value] : object.members) {

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <array>
 
 namespace zarn {
 namespace {
@@ -107,9 +108,9 @@ FrmMain::FrmMain(MakerPorts ports)
     txtReplace->setAccessibleName(Label2->text());
     txtFile->setAccessibleName(Label3->text());
 
-    QWidget* order[] = {txtSearch,    txtReplace,    txtFile,   cmdAdd,    cmdSave,
-                        cmdFixSearch, cmdFixReplace, optSearch, optCreate, optCopy};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+    const std::array<QWidget*, 10> order = {txtSearch,    txtReplace,    txtFile,   cmdAdd,    cmdSave,
+                                            cmdFixSearch, cmdFixReplace, optSearch, optCreate, optCopy};
+    for (std::size_t i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
 
     // The mode follows the option buttons' state, however they were toggled (mouse, keyboard or

@@ -27,12 +27,12 @@ int main(int argc, char** argv) {
     zarn::QtMessagePort messages(nullptr, "ZarnModMaker");
     OwnedFileDialogPort dialogs;
     zarn::QtSettingsStore settings;
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QScreen* screen = QGuiApplication::primaryScreen();
     zarn::FrmMain window({messages, dialogs, settings, zarn::ToLocal8(QCoreApplication::applicationDirPath()),
-                          screen.width() * zarn::kTwipsPerPixel});
+                          screen->geometry().width() * zarn::kTwipsPerPixel});
     messages.SetParent(&window);
     dialogs.owner = &window;
-    window.move(screen.center() - window.rect().center());
+    window.move(screen->availableGeometry().center() - window.rect().center());
     window.show();
     return app.exec();
 }

@@ -89,6 +89,8 @@ TEST_F(MainWindowFixture, ModeSwitchesHideTextsWithoutLosingThem) {
     EXPECT_TRUE(window->txtSearch->toPlainText().endsWith("one copy operation per patch file."));
     EXPECT_EQ(window->txtFile->text(), "PROGRAM\\x.txt");
     EXPECT_EQ(window->txtFile->accessibleName(), "Path to Copy (ie. MODTitle):");
+    EXPECT_EQ(window->txtSearch->accessibleName(), "Copy Directory")
+        << "the help text has no label of its own";
     EXPECT_TRUE(window->cmdFixSearch->isVisible());
 
     window->optSearch->setChecked(true);
