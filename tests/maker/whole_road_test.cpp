@@ -1,4 +1,5 @@
 // The whole road from the maker's logic into the installer's core.
+#include "install.h"
 #include "load_mod.h"
 #include "maker_test_support.h"
 #include "save_patch.h"
@@ -42,7 +43,7 @@ TEST(WholeRoad, LongerNightsIsByteEqualToTheBundledExample) {
     EXPECT_EQ(ReadBytes(path), ReadBytes(kExamples / "LongerNights" / "LongerNights.zarn"));
 }
 
-TEST(WholeRoad, APatchMadeByTheMakerLoadsInTheInstallerAsNotYetInstalled) {
+TEST(WholeRoad, APatchMadeByTheMakerInstallsAndUninstallsToTheOriginalBytes) {
     TempDir dir;
     std::filesystem::copy(kExamples / "game", dir.path() / "game", std::filesystem::copy_options::recursive);
     std::filesystem::create_directories(dir.path() / "mods");
@@ -65,4 +66,24 @@ TEST(WholeRoad, APatchMadeByTheMakerLoadsInTheInstallerAsNotYetInstalled) {
     EXPECT_EQ(mod.SearchTexts.at(1), "float nightLength = 8.0;");
     EXPECT_EQ(mod.ReplaceTexts.at(1), "float nightLength = 12.0;");
     EXPECT_EQ(mod.CreateTexts.at(1), "starCount = 400\r\nmoonPhase = 1");
+
+    const auto game = dir.path() / "game";
+    const std::string original = ReadBytes(game / "PROGRAM" / "weather.txt");
+    cmdMOD_Click(patch, game.string(), false, messages, mod, view);
+    EXPECT_EQ(messages.Lines(), std::vector<std::string>{"Zarn Mod Install: Install Completed"});
+    EXPECT_EQ(view.Status, kStatusAlreadyInstalled);
+    EXPECT_EQ(view.Action, "Un-Install");
+    EXPECT_EQ(ReadBytes(game / "PROGRAM" / "nightsky.txt"), "starCount = 400\r\nmoonPhase = 1");
+    EXPECT_EQ(ReadBytes(game / "RESOURCE" / "Sky" / "stars.txt"),
+              ReadBytes(kExamples / "LongerNights" / "NightSky" / "RESOURCE" / "Sky" / "stars.txt"));
+    std::string patched = original;
+    patched.replace(patched.find("8.0;"), 4, "12.0;");
+    EXPECT_EQ(ReadBytes(game / "PROGRAM" / "weather.txt"), patched);
+
+    messages.shown.clear();
+    cmdMOD_Click(patch, game.string(), false, messages, mod, view);
+    EXPECT_EQ(messages.Lines(), std::vector<std::string>{"Zarn Mod Install: Un-Install Completed"});
+    EXPECT_EQ(ReadBytes(game / "PROGRAM" / "weather.txt"), original);
+    // The created file stays, so the mod reads as partially installed afterwards.
+    EXPECT_EQ(view.Status, kStatusPartial);
 }
