@@ -49,6 +49,14 @@ public:
             Fail(*value, where + ": \"" + name + "\" must be a string, not " + KindName(value->kind));
         return value->text;
     }
+    // A value that becomes one line of the Info section: a line break in it would start a line of
+    // its own there, and one that reads like a section or block header breaks the mod-patch.
+    std::string Line(const std::string& name, const std::string& where) const {
+        std::string text = Text(name, where);
+        if (text.find_first_of("\r\n") != std::string::npos)
+            Fail(*Find(name), where + ": \"" + name + "\" must be one line, without line breaks");
+        return text;
+    }
 
 private:
     std::set<std::string> seen_;
@@ -68,7 +76,7 @@ struct Manifest {
 Manifest ReadManifest(const JsonValue& root) {
     Members top(root, {"title", "description", "entries"}, "the manifest");
     Manifest manifest;
-    manifest.title = top.Text("title", "the manifest");
+    manifest.title = top.Line("title", "the manifest");
     manifest.description = top.Text("description", "the manifest");
     const JsonValue* entries = top.Find("entries");
     if (!entries)
@@ -90,14 +98,14 @@ Manifest ReadManifest(const JsonValue& root) {
         ManifestEntry entry;
         if (modeName == "search") {
             Members m(item, {"mode", "file", "search", "replace"}, where);
-            entry = {EntryMode::SearchReplace, modeName, m.Text("file", where), m.Text("search", where),
+            entry = {EntryMode::SearchReplace, modeName, m.Line("file", where), m.Text("search", where),
                      m.Text("replace", where)};
         } else if (modeName == "create") {
             Members m(item, {"mode", "file", "data"}, where);
-            entry = {EntryMode::CreateFile, modeName, m.Text("file", where), m.Text("data", where), {}};
+            entry = {EntryMode::CreateFile, modeName, m.Line("file", where), m.Text("data", where), {}};
         } else if (modeName == "copy") {
             Members m(item, {"mode", "path"}, where);
-            entry = {EntryMode::CopyDirectory, modeName, m.Text("path", where), {}, {}};
+            entry = {EntryMode::CopyDirectory, modeName, m.Line("path", where), {}, {}};
         } else {
             Fail(*mode,
                  where + ": \"mode\" must be \"search\", \"create\" or \"copy\", not \"" + mode->text + "\"");

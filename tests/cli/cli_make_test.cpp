@@ -112,6 +112,13 @@ TEST_F(MakeFixture, AManifestOfTheWrongFormIsNamedWithItsPlace) {
         {R"({"entries": [{"mode": "copy", "path": "a", "path": "b"}]})",
          "1:52: entry 1: member \"path\" given twice"},
         {R"([1])", "1:1: the manifest must be an object, not an array"},
+        // Values that become lines of the Info section must stay one line each.
+        {R"({"title": "A\r\n[Search1]"})",
+         "1:11: the manifest: \"title\" must be one line, without line breaks"},
+        {R"({"entries": [{"mode": "search", "file": "a\nb", "search": "s"}]})",
+         "1:41: entry 1: \"file\" must be one line, without line breaks"},
+        {R"({"entries": [{"mode": "copy", "path": "a\r"}]})",
+         "1:39: entry 1: \"path\" must be one line, without line breaks"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.manifest);
