@@ -1,13 +1,11 @@
 #include "profile.h"
 
 #include "ascii.h"
+#include "platform_file.h"
 #include "text_file.h"
 
 #include <charconv>
 #include <cmath>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace zarn {
 namespace {
@@ -179,17 +177,17 @@ std::string ReadINI(const std::string& modFileName, std::string_view section, st
 int16_t WriteINI(const std::string& modFileName, std::string_view section, std::string_view key,
                  std::string_view value) {
     std::string text;
-    struct stat st {};
-    bool exists = ::stat(modFileName.c_str(), &st) == 0;
+    bool exists = platform::KindOf(modFileName) != platform::PathKind::Missing;
     if (exists && !TryReadFile(modFileName, text))
         return 0;
     ProfileSetString(text, section, key, value);
-    if (exists)
-        return TryReplaceFile(modFileName, text) ? 1 : 0;
-    int fd = ::open(modFileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return 0;
-    ::close(fd);
+    if (!exists) {
+        platform::OutputFile created;
+        platform::ErrorCode err = 0;
+        if (!created.CreateNew(modFileName, err))
+            return 0;
+        created.Close(err);
+    }
     return TryReplaceFile(modFileName, text) ? 1 : 0;
 }
 

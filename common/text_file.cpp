@@ -1,13 +1,18 @@
 #include "text_file.h"
 
+// The POSIX versions of the three Try operations; the Windows ones are in text_file_win32.cpp.
+#ifndef _WIN32
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace zarn {
+
+#ifndef _WIN32
 namespace {
 
 FileResult Failure(int err, const std::string& path) {
@@ -142,6 +147,7 @@ FileResult TryAppendFile(const std::string& path, std::string_view text) {
         return Failure(errno, path);
     return {};
 }
+#endif
 
 void ReportFileError(const FileResult& result, MessagePort& port) {
     if (!result)

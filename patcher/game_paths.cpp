@@ -1,7 +1,8 @@
 #include "game_paths.h"
 
+#include "platform_file.h"
+
 #include <filesystem>
-#include <sys/stat.h>
 
 namespace zarn {
 namespace fs = std::filesystem;
@@ -99,13 +100,11 @@ bool IsSafeSupportDir(const std::string& modFileName, const std::string& support
 }
 
 bool FileExists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return platform::KindOf(path) == platform::PathKind::File;
 }
 
 bool FolderExists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return platform::KindOf(path) == platform::PathKind::Directory;
 }
 
 } // namespace zarn
