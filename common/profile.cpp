@@ -10,7 +10,10 @@
 namespace zarn {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+// Ctrl-Z (26), the old end-of-file mark, is a blank to the system's profile functions as well.
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a';
+}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.front()))
@@ -79,6 +82,7 @@ std::string CleanValue(std::string_view value) {
 // until visit returns false.
 template <typename Visit>
 void ForEachKey(std::string_view text, std::string_view section, Visit visit) {
+    section = Trim(section);
     bool inSection = false;
     Line line{};
     for (std::size_t pos = 0; NextLine(text, pos, line); pos = line.next) {
@@ -103,6 +107,7 @@ void ForEachKey(std::string_view text, std::string_view section, Visit visit) {
 
 std::string ProfileGetString(std::string_view text, std::string_view section, std::string_view key) {
     std::string result;
+    key = Trim(key);
     ForEachKey(text, section, [&](std::string_view name, std::string_view value) {
         if (!EqualsIgnoreCase(name, key))
             return true;
@@ -120,13 +125,14 @@ ProfileSection::ProfileSection(std::string_view text, std::string_view section) 
 }
 
 std::string ProfileSection::Get(std::string_view key) const {
-    auto it = values_.find(ToLowerAscii(key));
+    auto it = values_.find(ToLowerAscii(Trim(key)));
     return it == values_.end() ? std::string() : it->second;
 }
 
 void ProfileSetString(std::string& text, std::string_view section, std::string_view key,
                       std::string_view value) {
     std::string keyLine = std::string(key) + "=" + std::string(value);
+    const std::string_view sectionName = Trim(section), keyName = Trim(key);
     std::string_view view = text;
     Line line{};
     bool inSection = false;
@@ -138,7 +144,7 @@ void ProfileSetString(std::string& text, std::string_view section, std::string_v
         if (SectionName(content, name)) {
             if (inSection)
                 break;
-            if (insertAt == std::string::npos && EqualsIgnoreCase(name, section)) {
+            if (insertAt == std::string::npos && EqualsIgnoreCase(name, sectionName)) {
                 inSection = true;
                 insertAt = line.next;
                 insertNeedsBreak = line.next == line.end;
@@ -147,9 +153,9 @@ void ProfileSetString(std::string& text, std::string_view section, std::string_v
         }
         if (!inSection)
             continue;
-        std::string_view keyName, oldValue;
-        SplitKeyLine(content, keyName, oldValue);
-        if (!keyName.empty() && EqualsIgnoreCase(keyName, key)) {
+        std::string_view lineKey, oldValue;
+        SplitKeyLine(content, lineKey, oldValue);
+        if (!lineKey.empty() && EqualsIgnoreCase(lineKey, keyName)) {
             text.replace(line.begin, line.end - line.begin, keyLine);
             return;
         }

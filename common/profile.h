@@ -12,11 +12,12 @@ namespace zarn {
 // - a line ends at CR LF, at a lone CR or at a lone LF;
 // - a section line starts (after blanks) with "[" and holds a "]"; the name runs to the last "]"
 //   of the line and is trimmed; text after that "]" is ignored; a line without "]" is no section line;
-// - section and key names compare ignoring the letter case of ASCII letters;
-// - a key line is the name, "=" and the value; blanks (space, TAB and the other ASCII white-space
-//   controls) around the name and at both ends of the value are dropped, and one pair of matching
-//   quotes (single or double) enclosing the whole value is removed; a NUL byte ends the value;
-//   neither ";" nor "#" starts a comment;
+// - section and key names compare ignoring the letter case of ASCII letters, and the names asked for
+//   are trimmed of blanks as those in the text are;
+// - a key line is the name, "=" and the value; blanks (space, TAB, the other ASCII white-space
+//   controls and Ctrl-Z) around the name and at both ends of the value are dropped, and one pair
+//   of matching quotes (single or double) enclosing the whole value is removed; a NUL byte ends the
+//   value; neither ";" nor "#" starts a comment;
 // - only the first section of a name is searched, and the first occurrence of a key in it counts;
 // - a value is returned with at most kMaxProfileValue characters.
 

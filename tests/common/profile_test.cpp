@@ -29,3 +29,14 @@ TEST(IniValueToInt, ConvertsLikeThePlatform) {
     EXPECT_THROW(INIValueToInt(" "), NotANumber);
     EXPECT_THROW(INIValueToInt("32768"), Overflow);
 }
+
+TEST(ProfileReader, TrimsAskedNamesAndCountsCtrlZAsBlank) {
+    const std::string text = "[Info]\r\nTitle=\x1a Longer Nights\x1a\r\n\x1aNumCreate\x1a=3\r\n";
+    EXPECT_EQ(ProfileGetString(text, " Info\t", "\tTitle "), "Longer Nights");
+    EXPECT_EQ(ProfileGetString(text, "Info", "NumCreate"), "3");
+    EXPECT_EQ(ProfileSection(text, " Info ").Get(" NumCreate "), "3");
+    std::string written = text;
+    ProfileSetString(written, " Info ", " NumCreate ", "4");
+    EXPECT_EQ(ProfileGetString(written, "Info", "NumCreate"), "4");
+    EXPECT_EQ(written.find("[Info]", 1), std::string::npos) << "no second section";
+}
