@@ -83,7 +83,8 @@ std::string CleanValue(std::string_view value) {
 template <typename Visit>
 void ForEachKey(std::string_view text, std::string_view section, Visit visit) {
     section = Trim(section);
-    bool inSection = false;
+    // The keys before the first section line form a part without a name: the empty name finds it.
+    bool inSection = section.empty();
     Line line{};
     for (std::size_t pos = 0; NextLine(text, pos, line); pos = line.next) {
         std::string_view content = text.substr(line.begin, line.end - line.begin);
@@ -94,8 +95,8 @@ void ForEachKey(std::string_view text, std::string_view section, Visit visit) {
             inSection = EqualsIgnoreCase(name, section);
             continue;
         }
-        if (!inSection)
-            continue;
+        if (!inSection || Trim(content).empty())
+            continue; // a blank line holds no key, not even one of the empty name
         std::string_view value;
         SplitKeyLine(content, name, value);
         if (!visit(name, value))
@@ -135,8 +136,9 @@ void ProfileSetString(std::string& text, std::string_view section, std::string_v
     const std::string_view sectionName = Trim(section), keyName = Trim(key);
     std::string_view view = text;
     Line line{};
-    bool inSection = false;
-    std::size_t insertAt = std::string::npos; // after the header or the last non-empty line of the section
+    bool inSection = sectionName.empty(); // the part before the first section line
+    // After the header or the last non-empty line of the section.
+    std::size_t insertAt = inSection ? 0 : std::string::npos;
     bool insertNeedsBreak = false;
     for (std::size_t pos = 0; NextLine(view, pos, line); pos = line.next) {
         std::string_view content = view.substr(line.begin, line.end - line.begin);
@@ -153,13 +155,14 @@ void ProfileSetString(std::string& text, std::string_view section, std::string_v
         }
         if (!inSection)
             continue;
+        const bool blank = Trim(content).empty();
         std::string_view lineKey, oldValue;
         SplitKeyLine(content, lineKey, oldValue);
-        if (!lineKey.empty() && EqualsIgnoreCase(lineKey, keyName)) {
+        if (!blank && EqualsIgnoreCase(lineKey, keyName)) {
             text.replace(line.begin, line.end - line.begin, keyLine);
             return;
         }
-        if (!Trim(content).empty()) {
+        if (!blank) {
             insertAt = line.next;
             insertNeedsBreak = line.next == line.end;
         }

@@ -19,6 +19,8 @@ namespace zarn {
 //   of matching quotes (single or double) enclosing the whole value is removed; a NUL byte ends the
 //   value; neither ";" nor "#" starts a comment;
 // - only the first section of a name is searched, and the first occurrence of a key in it counts;
+// - the lines before the first section line form a part without a name, found by the empty name;
+//   a blank line is no key line;
 // - a value is returned with at most kMaxProfileValue characters.
 
 inline constexpr std::size_t kMaxProfileValue = 9999;
@@ -39,8 +41,9 @@ private:
 
 // Sets a key in a profile text as the platform's writer does: a missing section is added at the end
 // (after a line break when the text does not end with one), a new key is added after the last
-// non-empty line of its section, an existing key's line is replaced in place. Lines are written with
-// CR LF; the value is written as given.
+// non-empty line of its section, an existing key's line is replaced in place; the empty section name
+// writes into the part before the first section line. Lines are written with CR LF; the value is
+// written as given.
 void ProfileSetString(std::string& text, std::string_view section, std::string_view key,
                       std::string_view value);
 

@@ -40,3 +40,16 @@ TEST(ProfileReader, TrimsAskedNamesAndCountsCtrlZAsBlank) {
     EXPECT_EQ(ProfileGetString(written, "Info", "NumCreate"), "4");
     EXPECT_EQ(written.find("[Info]", 1), std::string::npos) << "no second section";
 }
+
+TEST(ProfileReader, KeysBeforeTheFirstSectionBelongToTheEmptyName) {
+    const std::string text = "Lead=1\r\n\r\n=empty name\r\n[Info]\r\nLead=2\r\n";
+    EXPECT_EQ(ProfileGetString(text, "", "Lead"), "1");
+    EXPECT_EQ(ProfileGetString(text, "", ""), "empty name") << "a blank line is no key of the empty name";
+    EXPECT_EQ(ProfileGetString(text, "Info", "Lead"), "2");
+    std::string written = text;
+    ProfileSetString(written, "", "Added", "3");
+    EXPECT_EQ(written, "Lead=1\r\n\r\n=empty name\r\nAdded=3\r\n[Info]\r\nLead=2\r\n");
+    written = "[Info]\r\n";
+    ProfileSetString(written, "", "Added", "3");
+    EXPECT_EQ(written, "Added=3\r\n[Info]\r\n");
+}
