@@ -132,7 +132,14 @@ std::string ProfileSection::Get(std::string_view key) const {
 
 void ProfileSetString(std::string& text, std::string_view section, std::string_view key,
                       std::string_view value) {
-    std::string keyLine = std::string(key) + "=" + std::string(value);
+    // As the system's writer does: new names lose their leading blanks (not their trailing ones),
+    // the value its leading blanks and line breaks, none of which would read back.
+    while (!section.empty() && IsBlank(section.front()))
+        section.remove_prefix(1);
+    while (!key.empty() && IsBlank(key.front()))
+        key.remove_prefix(1);
+    while (!value.empty() && (IsBlank(value.front()) || value.front() == '\r' || value.front() == '\n'))
+        value.remove_prefix(1);
     const std::string_view sectionName = Trim(section), keyName = Trim(key);
     std::string_view view = text;
     Line line{};
@@ -159,7 +166,8 @@ void ProfileSetString(std::string& text, std::string_view section, std::string_v
         std::string_view lineKey, oldValue;
         SplitKeyLine(content, lineKey, oldValue);
         if (!blank && EqualsIgnoreCase(lineKey, keyName)) {
-            text.replace(line.begin, line.end - line.begin, keyLine);
+            // The key keeps the spelling it has in the text.
+            text.replace(line.begin, line.end - line.begin, std::string(lineKey) + "=" + std::string(value));
             return;
         }
         if (!blank) {
@@ -167,6 +175,7 @@ void ProfileSetString(std::string& text, std::string_view section, std::string_v
             insertNeedsBreak = line.next == line.end;
         }
     }
+    const std::string keyLine = std::string(key) + "=" + std::string(value);
     if (insertAt == std::string::npos) {
         if (!text.empty() && text.back() != '\n' && text.back() != '\r')
             text += "\r\n";

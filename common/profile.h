@@ -41,9 +41,10 @@ private:
 
 // Sets a key in a profile text as the platform's writer does: a missing section is added at the end
 // (after a line break when the text does not end with one), a new key is added after the last
-// non-empty line of its section, an existing key's line is replaced in place; the empty section name
-// writes into the part before the first section line. Lines are written with CR LF; the value is
-// written as given.
+// non-empty line of its section, an existing key's line is replaced in place by the key in the
+// spelling it has there, "=" and the value; the empty section name writes into the part before the
+// first section line. Lines are written with CR LF. The value is written as given less its leading
+// blanks and line breaks, a new section or key under its name less its leading blanks.
 void ProfileSetString(std::string& text, std::string_view section, std::string_view key,
                       std::string_view value);
 

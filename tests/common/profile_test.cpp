@@ -53,3 +53,20 @@ TEST(ProfileReader, KeysBeforeTheFirstSectionBelongToTheEmptyName) {
     ProfileSetString(written, "", "Added", "3");
     EXPECT_EQ(written, "Added=3\r\n[Info]\r\n");
 }
+
+TEST(ProfileWriter, WritesNamesAndValuesAsTheSystemDoes) {
+    struct Case {
+        std::string before, section, key, value, after;
+    };
+    const Case cases[] = {
+        {"[Info]\r\n  TITLE = old \r\n", "Info", "Title", "new", "[Info]\r\nTITLE=new\r\n"},
+        {"", "Info", "Title", "\t\r\n x \t", "[Info]\r\nTitle=x \t\r\n"},
+        {"", " Info ", " Title ", "x", "[Info ]\r\nTitle =x\r\n"},
+        {"", "Info", "Title", "a\r\nb", "[Info]\r\nTitle=a\r\nb\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.before;
+        ProfileSetString(text, c.section, c.key, c.value);
+        EXPECT_EQ(text, c.after) << "[" << c.section << "] " << c.key << "=" << c.value;
+    }
+}
