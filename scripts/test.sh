@@ -12,3 +12,5 @@ for preset in ci asan; do
     echo "== $preset tests"
     ctest --preset "$preset" -j "$jobs"
 done
+# The core and its tests on Windows: cross-built with mingw-w64 and run under Wine.
+bash scripts/windows-tests.sh
