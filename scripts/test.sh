@@ -14,3 +14,5 @@ for preset in ci asan; do
 done
 # The core and its tests on Windows: cross-built with mingw-w64 and run under Wine.
 bash scripts/windows-tests.sh
+# The Debian package: made with cpack, unpacked into a scratch root, its programs started from there.
+bash scripts/package-test.sh
