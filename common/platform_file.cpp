@@ -228,6 +228,31 @@ void RemoveQuietly(const std::string& path) {
     ::DeleteFileA(path.c_str());
 }
 
+std::filesystem::path ToFsPath(const std::string& path) {
+    if (path.empty())
+        return {};
+    const int size = static_cast<int>(path.size());
+    int n = ::MultiByteToWideChar(CP_ACP, 0, path.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, path.data(), size, wide.data(), n);
+    return std::filesystem::path(wide);
+}
+
+std::string FromFsPath(const std::filesystem::path& path) {
+    const std::wstring& wide = path.native();
+    if (wide.empty())
+        return {};
+    const int size = static_cast<int>(wide.size());
+    int n = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, wide.data(), size, narrow.data(), n, nullptr, nullptr);
+    return narrow;
+}
+
+bool SameName(const std::filesystem::path& a, const std::filesystem::path& b) {
+    return ::CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
 #else // POSIX
 
 namespace {
@@ -403,6 +428,18 @@ bool ReplaceAtomically(const std::string& from, const std::string& to, ErrorCode
 
 void RemoveQuietly(const std::string& path) {
     ::unlink(path.c_str());
+}
+
+std::filesystem::path ToFsPath(const std::string& path) {
+    return std::filesystem::path(path);
+}
+
+std::string FromFsPath(const std::filesystem::path& path) {
+    return path.string();
+}
+
+bool SameName(const std::filesystem::path& a, const std::filesystem::path& b) {
+    return a == b;
 }
 
 #endif

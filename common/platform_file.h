@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,5 +91,15 @@ bool ReplaceAtomically(const std::string& from, const std::string& to, ErrorCode
 
 // Removes a file; a failure is ignored (clean-up of a temporary file).
 void RemoveQuietly(const std::string& path);
+
+// std::filesystem paths for and from the bytes of a path in the system's code page. On Windows the
+// standard library's own narrow conversions are others (mingw's reads the bytes as Latin-1 and writes
+// UTF-8), which would turn an 8-bit name into other bytes; elsewhere the bytes stay as they are.
+std::filesystem::path ToFsPath(const std::string& path);
+std::string FromFsPath(const std::filesystem::path& path);
+
+// Whether two names of one directory level name the same entry: on Windows letter case is ignored, as
+// its file systems do.
+bool SameName(const std::filesystem::path& a, const std::filesystem::path& b);
 
 } // namespace zarn::platform

@@ -109,3 +109,20 @@ TEST(PlatformFile, ReadWholeFileRefusesADirectory) {
     ASSERT_TRUE(ReadWholeFile(path, content, err));
     EXPECT_EQ(content, std::string("a\0b\r\n", 5));
 }
+
+TEST(PlatformFile, FilesystemPathsKeepTheBytesOfEightBitNames) {
+    TempDir dir;
+    // "\x80" is the euro sign and "\xe9" an e with acute accent in code page 1252.
+    const std::string name = platform::FromFsPath(dir.path()) + "/Nights \x80 Caf\xe9.txt";
+    OutputFile file;
+    ErrorCode err = 0;
+    ASSERT_TRUE(file.CreateNew(name, err)) << DescribeError(err);
+    ASSERT_TRUE(file.Close(err));
+    const std::filesystem::path path = ToFsPath(name);
+    EXPECT_TRUE(std::filesystem::exists(path)) << "the standard library sees the file the system made";
+    EXPECT_EQ(FromFsPath(path), name);
+    std::string listed;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        listed = FromFsPath(entry.path().filename());
+    EXPECT_EQ(listed, "Nights \x80 Caf\xe9.txt");
+}
