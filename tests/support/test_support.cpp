@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "platform_file.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -59,7 +61,11 @@ std::string TempDir::Write(const std::string& relative, const std::string& conte
     auto full = path_ / relative;
     std::filesystem::create_directories(full.parent_path());
     WriteBytes(full, content);
-    return full.string();
+    return platform::FromFsPath(full);
+}
+
+std::string TempDir::str() const {
+    return platform::FromFsPath(path_);
 }
 
 std::string TempDir::Read(const std::string& relative) const { return ReadBytes(path_ / relative); }
