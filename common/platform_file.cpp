@@ -149,8 +149,12 @@ bool OutputFile::CreateTempBeside(const std::string& target, const PathInfo& lik
     const unsigned long long seed =
         (static_cast<unsigned long long>(::GetCurrentProcessId()) << 32) ^ ::GetTickCount64();
     for (int attempt = 0; attempt < 100; ++attempt) {
+        // Six characters as mkstemp's: the ANSI calls take paths of at most 260 characters.
+        unsigned long long x = seed + (++counter) * 0x9E3779B97F4A7C15ull;
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
         char suffix[40];
-        std::snprintf(suffix, sizeof suffix, ".zarntmp.%llx", seed + (++counter) * 0x9E3779B97F4A7C15ull);
+        std::snprintf(suffix, sizeof suffix, ".zarntmp.%06llx", (x ^ (x >> 31)) & 0xFFFFFFull);
         std::string name = target + suffix;
         // No sharing: nobody else writes or renames the temporary file while it is being filled.
         HANDLE h = ::CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
