@@ -285,10 +285,12 @@ Workload MakeWorkload(const GameTree& tree, int ops, int creates, uint64_t seed)
         const std::size_t left = static_cast<std::size_t>(ops - n + creates - m);
         if (m < creates && r.Below(left) < static_cast<std::size_t>(creates - m)) {
             block("[Create" + std::to_string(m + 1) + "]", w.creates[m].text);
+            w.entryOrder.push_back(-(m + 1));
             ++m;
         } else {
             block("[Search" + std::to_string(n + 1) + "]", w.ops[n].search);
             block("[Replace" + std::to_string(n + 1) + "]", w.ops[n].replace);
+            w.entryOrder.push_back(n);
             ++n;
         }
     }

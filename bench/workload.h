@@ -40,6 +40,7 @@ struct Workload {
     std::vector<Operation> ops;
     std::vector<CreateOperation> creates;
     std::string patch;                  // the mod-patch bytes, as the maker writes them
+    std::vector<int> entryOrder;        // as the author added them: N - 1 for operation N, -M for create M
     std::vector<std::string> installed; // the game files after the install, by file index
     std::vector<bool> edited;           // by file index: some operation edits it
 };

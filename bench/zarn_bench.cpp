@@ -4,7 +4,12 @@
 #include "process.h"
 #include "workload.h"
 
+#include "patch_draft.h"
+#include "save_patch.h"
+
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,7 +29,7 @@ namespace {
 constexpr uint64_t kTreeSeed = 1700;
 
 struct Options {
-    std::string zarnmod, out, work;
+    std::string zarnmod, out, work, self;
     int runs = 5;
     std::vector<int> ops; // only these N of the full series, when given
     bool smoke = false, keep = false;
@@ -240,6 +245,106 @@ void Floors(const Options& o, const CaseSize& c, const Manifest& m, CaseResult& 
     }
 }
 
+struct Answers : zarn::MessagePort, zarn::FileDialogPort {
+    std::string path;
+    zarn::Answer Show(const std::string&, const std::string&, zarn::Icon, zarn::Buttons b) override {
+        return b == zarn::Buttons::YesNo ? zarn::Answer::Yes : zarn::Answer::Ok;
+    }
+    std::optional<std::string> ShowOpen(const zarn::FileDialogRequest&) override { return path; }
+    std::optional<std::string> ShowSave(const zarn::FileDialogRequest&) override { return path; }
+};
+
+// The entries of a case as the author adds them, one after the other: a line "S" or "C" with the
+// byte counts of the file name and the texts, then those bytes; the title and the description first.
+void WriteEntries(const std::string& path, const GameTree& tree, const Workload& w, const CaseSize& c) {
+    std::ofstream out(path, std::ios::binary);
+    auto field = [&](const std::string& text) { out << text.size() << "\n" << text; };
+    field("Benchmark " + std::to_string(c.ops) + " operations");
+    field("Generated operations over " + std::to_string(tree.files.size()) + " script files.");
+    for (int e : w.entryOrder) {
+        if (e < 0) {
+            out << "C\n";
+            field(w.creates[-e - 1].name);
+            field(w.creates[-e - 1].text);
+        } else {
+            out << "S\n";
+            field(tree.names[w.ops[e].file]);
+            field(w.ops[e].search);
+            field(w.ops[e].replace);
+        }
+    }
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+// zarn_bench --maker-save ENTRIES PATCH TIMEFILE: fills a PatchDraft from the entries as they are
+// read (not timed), then times the maker's save to PATCH. Run as a process of its own, so that its
+// peak memory is that of the draft and the save.
+int MakerSaveMain(const std::string& entries, const std::string& patch, const std::string& timeFile) {
+    std::ifstream in(entries, std::ios::binary);
+    auto field = [&] {
+        std::size_t size = 0;
+        in >> size;
+        in.get();
+        std::string text(size, '\0');
+        in.read(text.data(), static_cast<std::streamsize>(size));
+        return text;
+    };
+    const std::string title = field(), description = field();
+    Answers answers;
+    answers.path = patch;
+    zarn::PatchDraft draft;
+    for (std::string kind; in >> kind;) {
+        in.get();
+        const std::string file = field(), text = field();
+        const auto added = kind == "C" ? zarn::cmdAdd_Click(draft, zarn::EntryMode::CreateFile, file, text, "", answers)
+                                       : zarn::cmdAdd_Click(draft, zarn::EntryMode::SearchReplace, file, text, field(),
+                                                            answers);
+        if (!added.Added)
+            Fail("the maker refused an entry");
+    }
+    fs::remove(patch);
+    ::sync();
+    zarn::FileDialogRequest request = zarn::SaveDialogSettings(fs::path(patch).parent_path().string());
+    std::string modFileName;
+    zarn::SavePorts ports{answers, answers};
+    const auto start = std::chrono::steady_clock::now();
+    if (!zarn::cmdSave_Click(draft, title, description, request, modFileName, ports))
+        Fail("the maker did not save");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    WriteWhole(timeFile, std::to_string(seconds));
+    return 0;
+}
+
+// The maker's save of the case's patch from a filled PatchDraft, and the same bytes written in one
+// write; the saved file must be the case's mod-patch byte for byte.
+void MakerSave(const Options& o, const CaseSize& c, CaseResult& result) {
+    const std::string dir = CaseDir(o, c);
+    const std::string entries = dir + "/entries.txt", saved = dir + "/maker.zarn", plain = dir + "/onewrite.zarn";
+    if (!fs::exists(entries))
+        Check(RunInChild([&] {
+                  GameTree tree = MakeGameTree(c.files, c.fileSize, kTreeSeed);
+                  Workload w = MakeWorkload(tree, c.ops, c.creates, 4242 + static_cast<uint64_t>(c.ops));
+                  WriteEntries(entries, tree, w, c);
+                  return 0.0;
+              }),
+              "writing the entries");
+    Sample s = RunProgram({o.self, "--maker-save", entries, saved, dir + "/save-time.txt"});
+    Check(s, "maker save");
+    s.seconds = std::stod(ReadWhole(dir + "/save-time.txt"));
+    result.steps["maker save"].samples.push_back(s);
+    Sample floor = RunInChild([&] {
+        const std::string expected = ReadWhole(dir + "/mod.zarn");
+        if (ReadWhole(saved) != expected)
+            throw std::runtime_error("the maker's save differs from the generated mod-patch");
+        fs::remove(plain);
+        ::sync();
+        return WritePlain({{plain, &expected}});
+    });
+    Check(floor, "one write");
+    result.steps["floor one write"].samples.push_back(floor);
+}
+
 // One run of a zarnmod command; an unknown command (exit code 2) marks the step as not available.
 bool RunZarnmod(const Options& o, const std::string& command, const std::string& patch,
                 const std::string& game, StepResult& step, const std::string& expectStatus) {
@@ -296,6 +401,7 @@ CaseResult RunCase(const Options& o, const CaseSize& c) {
             Verify(o, gnu, o.work + "/orig", m, false, "GNU patch -R");
 
         Floors(o, c, m, result);
+        MakerSave(o, c, result);
     }
     return result;
 }
@@ -482,7 +588,10 @@ Options Parse(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--maker-save")
+        return MakerSaveMain(argv[2], argv[3], argv[4]);
     Options o = Parse(argc, argv);
+    o.self = fs::read_symlink("/proc/self/exe").string();
     bool madeWork = false;
     if (o.work.empty()) {
         std::string pattern = (fs::temp_directory_path() / "zarn-bench-XXXXXX").string();
