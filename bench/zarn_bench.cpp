@@ -9,13 +9,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -297,9 +297,10 @@ int MakerSaveMain(const std::string& entries, const std::string& patch, const st
     for (std::string kind; in >> kind;) {
         in.get();
         const std::string file = field(), text = field();
-        const auto added = kind == "C" ? zarn::cmdAdd_Click(draft, zarn::EntryMode::CreateFile, file, text, "", answers)
-                                       : zarn::cmdAdd_Click(draft, zarn::EntryMode::SearchReplace, file, text, field(),
-                                                            answers);
+        const auto added =
+            kind == "C"
+                ? zarn::cmdAdd_Click(draft, zarn::EntryMode::CreateFile, file, text, "", answers)
+                : zarn::cmdAdd_Click(draft, zarn::EntryMode::SearchReplace, file, text, field(), answers);
         if (!added.Added)
             Fail("the maker refused an entry");
     }
@@ -320,7 +321,8 @@ int MakerSaveMain(const std::string& entries, const std::string& patch, const st
 // write; the saved file must be the case's mod-patch byte for byte.
 void MakerSave(const Options& o, const CaseSize& c, CaseResult& result) {
     const std::string dir = CaseDir(o, c);
-    const std::string entries = dir + "/entries.txt", saved = dir + "/maker.zarn", plain = dir + "/onewrite.zarn";
+    const std::string entries = dir + "/entries.txt", saved = dir + "/maker.zarn",
+                      plain = dir + "/onewrite.zarn";
     if (!fs::exists(entries))
         Check(RunInChild([&] {
                   GameTree tree = MakeGameTree(c.files, c.fileSize, kTreeSeed);

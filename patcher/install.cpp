@@ -496,6 +496,8 @@ void ModAction::Report() {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
 
     if (!deletions_.empty()) {
+        // Gathered file by file; told in the order of the operations.
+        std::sort(deletions_.begin(), deletions_.end());
         std::string numbers;
         for (long n : deletions_)
             numbers += (numbers.empty() ? "#" : ", #") + std::to_string(n);
