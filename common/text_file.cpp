@@ -4,7 +4,6 @@
 #ifndef _WIN32
 #include "safe_write.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -64,14 +63,11 @@ FileResult TryReadFile(const std::string& path, std::string& content) {
         ::close(fd);
         return Failure(err, path);
     }
-    // Read straight into the text: the size is known, and a file that grows meanwhile gets more room.
-    std::size_t got = 0;
-    content.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0);
-    char probe[4096]; // past the known size: only a file that grew needs more room
+    if (st.st_size > 0)
+        content.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[1 << 16];
     for (;;) {
-        const bool full = got == content.size();
-        ssize_t n =
-            full ? ::read(fd, probe, sizeof probe) : ::read(fd, content.data() + got, content.size() - got);
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -82,13 +78,8 @@ FileResult TryReadFile(const std::string& path, std::string& content) {
         }
         if (n == 0)
             break;
-        if (full) {
-            content.resize(got + std::max<std::size_t>(1 << 16, got / 2));
-            std::memcpy(content.data() + got, probe, static_cast<std::size_t>(n));
-        }
-        got += static_cast<std::size_t>(n);
+        content.append(buffer, static_cast<std::size_t>(n));
     }
-    content.resize(got);
     // A failure only when closing keeps the text that was read.
     if (::close(fd) != 0)
         return Failure(errno, path);

@@ -1,5 +1,6 @@
 #include "save_patch.h"
 
+#include "ascii.h"
 #include "profile_builder.h"
 #include "text_cleanup.h"
 #include "text_file.h"
@@ -7,8 +8,10 @@
 #include <cerrno>
 #include <exception>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace zarn {
 
@@ -48,6 +51,54 @@ ProfileKeys InfoKeys(const PatchDraft& draft, std::string_view title, std::strin
     return keys;
 }
 
+namespace {
+
+bool IsProfileBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a';
+}
+
+struct NoCaseHash {
+    std::size_t operator()(std::string_view s) const {
+        std::size_t h = 14695981039346656037ull;
+        for (char c : s)
+            h = (h ^ static_cast<unsigned char>(ToLowerAscii(c))) * 1099511628211ull;
+        return h;
+    }
+};
+struct NoCaseEqual {
+    bool operator()(std::string_view a, std::string_view b) const { return EqualsIgnoreCase(a, b); }
+};
+
+// What WriteINI key by key leaves in an empty file when nothing makes it more than the section
+// line and one line per key in order: no key twice, none that the reader would cut or take for a
+// section line, no line break in a value (leading blanks and line breaks, which the writer drops,
+// aside). Nothing when the keys need the profile writer's whole rules.
+std::optional<std::string> PlainInfoText(const ProfileKeys& keys) {
+    std::unordered_set<std::string_view, NoCaseHash, NoCaseEqual> seen;
+    seen.reserve(keys.size());
+    std::size_t size = 8;
+    for (const auto& [key, value] : keys) {
+        if (key.empty() || IsProfileBlank(key.front()) || IsProfileBlank(key.back()) || key.front() == '[' ||
+            key.find_first_of("=\r\n") != std::string::npos || !seen.insert(key).second)
+            return std::nullopt;
+        size += key.size() + value.size() + 3;
+    }
+    std::string text;
+    text.reserve(size);
+    text += "[Info]\r\n";
+    for (const auto& [key, value] : keys) {
+        std::string_view v = value;
+        while (!v.empty() && (IsProfileBlank(v.front()) || v.front() == '\r' || v.front() == '\n'))
+            v.remove_prefix(1);
+        if (v.find_first_of("\r\n") != std::string_view::npos)
+            return std::nullopt;
+        text.append(key).append("=").append(v).append("\r\n");
+    }
+    return text;
+}
+
+} // namespace
+
 bool WriteInfoSection(const std::string& path, const ProfileKeys& keys) {
     // The file handling is WriteINI's: read an existing file, create a missing one.
     struct stat st {};
@@ -55,9 +106,15 @@ bool WriteInfoSection(const std::string& path, const ProfileKeys& keys) {
     std::string text;
     if (exists && !TryReadFile(path, text))
         return false;
-    ProfileBuilder builder(text, "Info");
-    for (const auto& [key, value] : keys)
-        builder.Set(key, value);
+    std::optional<std::string> plain;
+    if (text.empty())
+        plain = PlainInfoText(keys);
+    std::optional<ProfileBuilder> builder;
+    if (!plain) {
+        builder.emplace(text, "Info");
+        for (const auto& [key, value] : keys)
+            builder->Set(key, value);
+    }
     if (!exists) {
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
@@ -65,7 +122,11 @@ bool WriteInfoSection(const std::string& path, const ProfileKeys& keys) {
         if (fd >= 0)
             ::close(fd);
     }
-    return static_cast<bool>(TryReplaceFile(path, builder.Text()));
+    // A file that was empty (the save empties one it overwrites) or missing holds nothing that a
+    // failed write could lose: the keys go straight into it, as the blocks after them do.
+    if (text.empty())
+        return static_cast<bool>(TryAppendFile(path, plain ? *plain : builder->Text()));
+    return static_cast<bool>(TryReplaceFile(path, builder->Text()));
 }
 
 bool cmdSave_Click(const PatchDraft& draft, std::string_view title, std::string_view description,

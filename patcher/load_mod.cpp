@@ -10,6 +10,7 @@
 #include "text_search.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -69,8 +70,12 @@ public:
             byId_[*id] = index;
         return index;
     }
-    // True when the path was opened before in this run: the file was there.
-    bool Known(const std::string& path) const { return byPath_.count(path) > 0; }
+    // The file of a path opened before in this run (the file was there then), or npos.
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    std::size_t Find(const std::string& path) const {
+        auto it = byPath_.find(path);
+        return it == byPath_.end() ? npos : it->second;
+    }
     GameFile& operator[](std::size_t i) { return files_[i]; }
     std::size_t size() const { return files_.size(); }
 
@@ -92,58 +97,118 @@ void ForChunks(std::size_t count, const std::function<void(std::size_t)>& work) 
 // How the walk over the operations ended before its normal end.
 enum class Stop { None, Invalid, FileNotFound, UnsafePath };
 
+// When and what a mod-patch file was: another file, another size or another time of change.
+struct Stamp {
+    std::optional<platform::FileIdentity> id;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type changed{};
+    bool operator==(const Stamp&) const = default;
+};
+
+std::optional<Stamp> StampOf(const std::string& path) {
+    std::error_code ec;
+    Stamp stamp;
+    stamp.id = platform::IdentityOf(path);
+    stamp.size = std::filesystem::file_size(path, ec);
+    if (ec || !stamp.id)
+        return std::nullopt;
+    stamp.changed = std::filesystem::last_write_time(path, ec);
+    if (ec)
+        return std::nullopt;
+    return stamp;
+}
+
 } // namespace
+
+// What a run took from the mod-patch that the lists do not hold.
+struct PatchReading {
+    std::string modFileName, gamePath;
+    Stamp stamp;
+    std::string title, description;
+    std::vector<std::string> entryNames;  // by operation: the FileName value, one leading "\" removed
+    std::vector<std::string> createNames; // by create operation, alike
+    std::size_t ops = 0, creates = 0;     // the list sizes it left
+    bool replaceMissing = false;          // some replace block was missing: a data error
+};
 
 void LoadMod(const std::string& modFileName, const std::string& gamePath, MessagePort& port, LoadedMod& mod,
              InstallerView& view) {
     // The mod-patch is read once; its keys come from that one text, and a failed read is reported
-    // where the whole text is first needed.
+    // where the whole text is first needed. A file unchanged since the last run that got through,
+    // with the lists as that run left them, is not read again: what it gave is still here.
+    const std::optional<Stamp> stamp = StampOf(modFileName);
+    std::shared_ptr<const PatchReading> again = std::move(mod.Reading);
+    mod.Reading.reset();
+    if (again && !(stamp && *stamp == again->stamp && again->modFileName == modFileName &&
+                   again->gamePath == gamePath && again->ops == static_cast<std::size_t>(mod.OpCount) + 1 &&
+                   again->creates == static_cast<std::size_t>(mod.CreateFileCount) + 1 &&
+                   mod.SearchTexts.size() == again->ops && mod.ReplaceTexts.size() == again->ops &&
+                   mod.TargetPaths.size() == again->ops && mod.CreatePaths.size() == again->creates &&
+                   mod.CreateTexts.size() == again->creates))
+        again.reset();
     std::string patch;
-    FileResult patchRead = TryReadFile(modFileName, patch);
-    ProfileSection info(patch, "Info");
+    FileResult patchRead;
+    std::optional<ProfileSection> keys;
+    std::optional<BlockIndex> blockIndex;
+    if (!again)
+        patchRead = TryReadFile(modFileName, patch);
+    // The keys and the places of the blocks are independent of each other: worked out side by side.
+    RunBoth([&] { keys.emplace(patch, "Info"); }, [&] { blockIndex.emplace(patch); });
+    const ProfileSection& info = *keys;
+    const BlockIndex& blocks = *blockIndex;
 
     auto invalid = [&] {
         port.Show(kInvalidPatch, "Invalid File", Icon::Critical, Buttons::Ok);
         view.Enabled = false;
     };
 
-    mod.OpCount = 0;
     bool dataError = false;
     long installed = 0;
-
-    view.Title = info.Get("Title");
-    view.Description = info.Get("Description");
-
-    try {
-        mod.OpCount = INIValueToInt(info.Get("NumOperations"));
-        mod.CreateFileCount = INIValueToInt(info.Get("NumCreate"));
-    } catch (const NotANumber&) {
-        return invalid();
-    } catch (const Overflow&) {
-        return invalid();
+    if (again) {
+        view.Title = again->title;
+        view.Description = again->description;
+        mod.OpInstalled.assign(again->ops, false);
+        dataError = again->replaceMissing;
+    } else {
+        mod.OpCount = 0;
+        view.Title = info.Get("Title");
+        view.Description = info.Get("Description");
+        try {
+            mod.OpCount = INIValueToInt(info.Get("NumOperations"));
+            mod.CreateFileCount = INIValueToInt(info.Get("NumCreate"));
+        } catch (const NotANumber&) {
+            return invalid();
+        } catch (const Overflow&) {
+            return invalid();
+        }
+        // The lists are made anew one after the other, operations first, and filled with "0" only
+        // once all of them are made: a negative create count fails with the operation lists new and
+        // empty.
+        if (mod.OpCount < 0)
+            return invalid();
+        const std::size_t ops = static_cast<std::size_t>(mod.OpCount) + 1;
+        for (auto* texts : {&mod.SearchTexts, &mod.ReplaceTexts, &mod.TargetPaths})
+            texts->assign(ops, std::string());
+        mod.OpInstalled.assign(ops, false);
+        if (mod.CreateFileCount < 0)
+            return invalid();
+        const std::size_t creates = static_cast<std::size_t>(mod.CreateFileCount) + 1;
+        for (auto* texts : {&mod.CreatePaths, &mod.CreateTexts})
+            texts->assign(creates, std::string());
+        for (auto* texts :
+             {&mod.SearchTexts, &mod.ReplaceTexts, &mod.TargetPaths, &mod.CreatePaths, &mod.CreateTexts})
+            std::fill(texts->begin() + 1, texts->end(), "0");
     }
-    // The lists are made anew one after the other, operations first, and filled with "0" only once
-    // all of them are made: a negative create count fails with the operation lists new and empty.
-    if (mod.OpCount < 0)
-        return invalid();
     const std::size_t ops = static_cast<std::size_t>(mod.OpCount) + 1;
-    for (auto* texts : {&mod.SearchTexts, &mod.ReplaceTexts, &mod.TargetPaths})
-        texts->assign(ops, std::string());
-    mod.OpInstalled.assign(ops, false);
-    if (mod.CreateFileCount < 0)
-        return invalid();
     const std::size_t creates = static_cast<std::size_t>(mod.CreateFileCount) + 1;
-    for (auto* texts : {&mod.CreatePaths, &mod.CreateTexts})
-        texts->assign(creates, std::string());
-    for (auto* texts :
-         {&mod.SearchTexts, &mod.ReplaceTexts, &mod.TargetPaths, &mod.CreatePaths, &mod.CreateTexts})
-        std::fill(texts->begin() + 1, texts->end(), "0");
 
     FileList list(view.Files);
 
-    mod.SupportDir = info.Get("CopyPath");
-    if (!mod.SupportDir.empty() && mod.SupportDir.back() == '\\')
-        mod.SupportDir.pop_back();
+    if (!again) {
+        mod.SupportDir = info.Get("CopyPath");
+        if (!mod.SupportDir.empty() && mod.SupportDir.back() == '\\')
+            mod.SupportDir.pop_back();
+    }
     if (!mod.SupportDir.empty()) {
         if (!IsSafeSupportDir(modFileName, mod.SupportDir, gamePath)) {
             port.Show(kUnsafeSupport + mod.SupportDir, "Invalid File", Icon::Critical, Buttons::Ok);
@@ -159,7 +224,6 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
     }
 
     ReportFileError(patchRead, port);
-    const BlockIndex blocks(patch);
 
     // First walk: blocks, names and files of the operations, up to the first one that stops the run.
     // Nothing is shown yet, so that the searches of all operations on one file can run together.
@@ -169,8 +233,8 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
         bool searchWhole = false, replaceWhole = false, replaceMissing = false, inside = false;
         std::string search, replace, keyValue, entryName, targetPath;
     };
-    std::vector<OpPlan> plans(ops);
-    ForChunks(static_cast<std::size_t>(mod.OpCount), [&](std::size_t i) {
+    std::vector<OpPlan> plans(again ? 0 : ops);
+    ForChunks(again ? 0 : static_cast<std::size_t>(mod.OpCount), [&](std::size_t i) {
         const long n = static_cast<long>(i) + 1;
         OpPlan& plan = plans[n];
         long h = static_cast<long>(blocks.Header(BlockKind::Search, n));
@@ -201,40 +265,58 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
 
     std::vector<std::size_t> fileOf(ops, 0);
     std::vector<std::string> entryNames(ops);
+    bool replaceMissing = false;
     GameFiles files;
     Stop stop = Stop::None;
     std::string stopText;
     long reached = 1; // operations 1 .. reached-1 were walked in full
     for (long n = 1; n <= mod.OpCount; ++n, reached = n) {
-        OpPlan& plan = plans[n];
-        if (!plan.searchWhole) {
-            stop = Stop::Invalid;
-            break;
+        if (again) {
+            // The texts and paths are in the lists already.
+            entryNames[n] = again->entryNames[n];
+        } else {
+            OpPlan& plan = plans[n];
+            if (!plan.searchWhole) {
+                stop = Stop::Invalid;
+                break;
+            }
+            mod.SearchTexts[n] = std::move(plan.search);
+            if (!plan.replaceWhole) {
+                stop = Stop::Invalid;
+                break;
+            }
+            mod.ReplaceTexts[n] = std::move(plan.replace);
+            if (plan.replaceMissing)
+                dataError = replaceMissing = true;
+            entryNames[n] = std::move(plan.entryName);
+            if (!plan.inside) {
+                stop = Stop::UnsafePath;
+                stopText = plan.keyValue;
+                break;
+            }
+            mod.TargetPaths[n] = std::move(plan.targetPath);
         }
-        mod.SearchTexts[n] = std::move(plan.search);
-        if (!plan.replaceWhole) {
-            stop = Stop::Invalid;
-            break;
-        }
-        mod.ReplaceTexts[n] = std::move(plan.replace);
-        if (plan.replaceMissing)
-            dataError = true;
-        entryNames[n] = std::move(plan.entryName);
-        if (!plan.inside) {
-            stop = Stop::UnsafePath;
-            stopText = plan.keyValue;
-            break;
-        }
-        mod.TargetPaths[n] = std::move(plan.targetPath);
         // A path met before in this run names a file that was there.
-        if (!files.Known(mod.TargetPaths[n]) && !FileExists(mod.TargetPaths[n])) {
-            stop = Stop::FileNotFound;
-            stopText = mod.TargetPaths[n];
-            break;
+        std::size_t file = files.Find(mod.TargetPaths[n]);
+        if (file == GameFiles::npos) {
+            if (!FileExists(mod.TargetPaths[n])) {
+                stop = Stop::FileNotFound;
+                stopText = mod.TargetPaths[n];
+                break;
+            }
+            file = files.Open(mod.TargetPaths[n]);
         }
-        fileOf[n] = files.Open(mod.TargetPaths[n]);
+        fileOf[n] = file;
     }
     plans = {};
+    if (again && stop == Stop::FileNotFound) {
+        // As a run that took the file apart anew leaves them: nothing after the missing file.
+        for (long n = reached + 1; n <= mod.OpCount; ++n)
+            for (auto* texts : {&mod.SearchTexts, &mod.ReplaceTexts, &mod.TargetPaths})
+                (*texts)[n] = "0";
+        for (long m = 1; m <= mod.CreateFileCount; ++m)
+            mod.CreatePaths[m] = mod.CreateTexts[m] = "0";
+    }
 
     // Then every file is read and searched, all texts of its operations together, ignoring case;
     // the files are independent of each other, so they are shared out over a few threads.
@@ -311,6 +393,12 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
     ForChunks(static_cast<std::size_t>(mod.CreateFileCount), [&](std::size_t i) {
         const long m = static_cast<long>(i) + 1;
         CreatePlan& plan = creations[m];
+        if (again) {
+            plan.inside = plan.whole = true;
+            plan.name = again->createNames[m];
+            plan.exists = FileExists(mod.CreatePaths[m]);
+            return;
+        }
         plan.keyValue = info.Get("CreateFileName" + std::to_string(m));
         plan.name = EntryName(plan.keyValue);
         plan.inside = IsInsideGameDirectory(plan.name);
@@ -333,13 +421,35 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
             view.Enabled = false;
             return;
         }
-        mod.CreatePaths[m] = std::move(plan.path);
+        if (!again)
+            mod.CreatePaths[m] = std::move(plan.path);
         if (plan.exists)
             ++installed;
         if (!plan.whole)
             return invalid();
-        mod.CreateTexts[m] = std::move(plan.text);
+        if (!again)
+            mod.CreateTexts[m] = std::move(plan.text);
         list.Add("create: " + plan.name);
+    }
+
+    // Every operation was gone through: what the next run on the same unchanged file can take over.
+    if (again) {
+        mod.Reading = std::move(again);
+    } else if (stamp && patchRead) {
+        auto reading = std::make_shared<PatchReading>();
+        reading->modFileName = modFileName;
+        reading->gamePath = gamePath;
+        reading->stamp = *stamp;
+        reading->title = view.Title;
+        reading->description = view.Description;
+        reading->entryNames = std::move(entryNames);
+        reading->createNames.resize(creates);
+        for (long m = 1; m <= mod.CreateFileCount; ++m)
+            reading->createNames[m] = std::move(creations[m].name);
+        reading->ops = ops;
+        reading->creates = creates;
+        reading->replaceMissing = replaceMissing;
+        mod.Reading = std::move(reading);
     }
 
     if (dataError) {

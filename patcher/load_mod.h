@@ -3,6 +3,7 @@
 #include "message_port.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,13 @@ struct LoadedMod {
     std::vector<bool> OpInstalled;
     std::vector<std::string> CreatePaths, CreateTexts;
     std::string SupportDir; // the CopyPath value, one trailing "\" removed; empty when there is none
+
+    // What LoadMod keeps of the mod-patch it took apart, for its next run on the same file: when the
+    // file is unchanged since (same file, size and time of change) and the lists above are as that
+    // run left them but for OpInstalled, the next run (after an install, say) takes the keys and
+    // blocks from here instead of reading and taking the file apart again. Set only by a run that
+    // got through every operation; LoadMod alone sets it.
+    std::shared_ptr<const struct PatchReading> Reading;
 };
 
 inline constexpr const char* kNoModLoaded = "Mod Status:    No mod loaded.";

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -12,7 +13,7 @@ namespace zarn {
 void ForEachIndex(std::size_t count, const std::function<void(std::size_t)>& work) {
     // Game files are read and searched one per call; a few calls are not worth a thread.
     constexpr std::size_t kPerThread = 4;
-    constexpr std::size_t kMaxThreads = 8;
+    constexpr std::size_t kMaxThreads = 16;
     const std::size_t threads =
         std::min({kMaxThreads, static_cast<std::size_t>(std::max(1u, std::thread::hardware_concurrency())),
                   count / kPerThread});
@@ -43,6 +44,34 @@ void ForEachIndex(std::size_t count, const std::function<void(std::size_t)>& wor
     run();
     for (auto& thread : pool)
         thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void RunBoth(const std::function<void()>& a, const std::function<void()>& b) {
+    std::exception_ptr failure;
+    std::thread other;
+    try {
+        other = std::thread([&] {
+            try {
+                a();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        a(); // no thread to be had: one after the other
+    }
+    std::exception_ptr own;
+    try {
+        b();
+    } catch (...) {
+        own = std::current_exception();
+    }
+    if (other.joinable())
+        other.join();
+    if (own)
+        std::rethrow_exception(own);
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -10,4 +10,8 @@ namespace zarn {
 // what each one owns. An exception thrown by a call is thrown again here, after the others ended.
 void ForEachIndex(std::size_t count, const std::function<void(std::size_t)>& work);
 
+// Calls a and b side by side and returns when both returned; an exception of either is thrown again
+// here, after both ended.
+void RunBoth(const std::function<void()>& a, const std::function<void()>& b);
+
 } // namespace zarn
