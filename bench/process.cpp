@@ -98,9 +98,12 @@ std::string ReadWhole(const std::string& path) {
         throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
     struct stat st {};
     ::fstat(fd, &st);
-    std::string out(static_cast<std::size_t>(st.st_size), '\0');
+    // Files of /proc tell no size: read on until the end.
+    std::string out(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096), '\0');
     std::size_t got = 0;
-    while (got < out.size()) {
+    for (;;) {
+        if (got == out.size())
+            out.resize(out.size() * 2);
         ssize_t n = ::read(fd, out.data() + got, out.size() - got);
         if (n <= 0)
             break;

@@ -428,6 +428,21 @@ std::string Mib(long kib) {
     return buf;
 }
 
+// The machine: cores, processor, and the file system of the work folder.
+std::string MachineText() {
+    std::string cpu;
+    std::istringstream info(ReadWhole("/proc/cpuinfo"));
+    for (std::string line; std::getline(info, line);)
+        if (line.rfind("model name", 0) == 0) {
+            cpu = line.substr(line.find(':') + 2);
+            break;
+        }
+    std::ostringstream out;
+    out << "a machine with " << std::thread::hardware_concurrency() << " cores"
+        << (cpu.empty() ? "" : " (" + cpu + ")");
+    return out.str();
+}
+
 struct Verdict {
     std::string what, value;
     bool met;
@@ -436,11 +451,28 @@ struct Verdict {
 std::string Report(const Options& o, const std::vector<CaseResult>& cases) {
     std::ostringstream md;
     md << "# Performance\n\n";
-    md << "Produced by `bash bench/run.sh`" << (o.smoke ? " (smoke case)" : "") << " on a machine with "
-       << std::thread::hardware_concurrency() << " cores; medians of " << o.runs
-       << " runs, page cache warm. Every zarnmod step is a whole `zarnmod` command run as a child process "
-          "(start-up, LoadMod and writes included); install and un-install run without backups, as GNU "
-          "patch does. Peak memory is the child's maximum resident set.\n\n";
+    md << "Produced by `bash bench/run.sh`"
+       << (o.smoke ? " (smoke case: too small to judge the targets)" : "") << " on " << MachineText()
+       << "; medians of " << o.runs << " runs, page cache warm.\n\n";
+    md << "Each case is a generated game directory of F C-like script files of S bytes (CR LF lines, every "
+          "statement with names and numbers of its own) and a mod-patch, written by the maker's save, of N "
+          "Search & Replace operations on one to three whole lines each, spread over the files, and C create "
+          "operations of 4 KB.\n\n";
+    md << "- **status**, **install**, **status after install**, **uninstall**: whole `zarnmod` commands, run "
+          "as child processes (start-up, every LoadMod and every crash-safe write included); install and "
+          "un-install without backups, as GNU patch makes none. Every result is checked byte for byte.\n";
+    md << "- **maker save**: `cmdSave_Click` of a PatchDraft filled entry by entry (the filling not timed), "
+          "in a process of its own; the saved file must equal the generated mod-patch.\n";
+    md << "- **GNU patch**: `patch -p1` applying `diff -ruN` of the tree before and after the install "
+          "(the same changes); **GNU patch -R**: the edited files' part of it reversed. It flushes "
+          "nothing to disk.\n";
+    md << "- **floor read**: reading the mod-patch and every edited file once. **floor install/uninstall "
+          "plain**: that, and writing every changed file once. **durable**: the same with every written "
+          "file going to a temporary, all flushed to disk together (one file-system sync), then renamed, "
+          "then the folders flushed. **floor one write**: the saved mod-patch's bytes in one write.\n";
+    md << "- **vs I/O floor**: status to floor read, install and uninstall to their durable floor, maker "
+          "save to one write, GNU patch to the plain floor. Peak memory is the process's maximum "
+          "resident set; the bound is 3 x the mod-patch + 4 x the largest game file + 64 MiB.\n\n";
     md << "| Case | Step | Time (ms) | vs GNU patch | vs I/O floor | Peak memory (MiB) |\n";
     md << "|---|---|---:|---:|---:|---:|\n";
     std::vector<Verdict> verdicts;
@@ -535,6 +567,17 @@ std::string Report(const Options& o, const std::vector<CaseResult>& cases) {
             {std::string(step) + " faster than " + gnu, Ratio(t(step), t(gnu)), t(step) < t(gnu)});
         verdicts.push_back({std::string(step) + " at most 3 x the durable floor", Ratio(t(step), t(floor)),
                             t(step) <= 3 * t(floor)});
+    }
+    {
+        long peak = 0;
+        for (const char* step : {"status", "install", "status after install", "uninstall", "maker save"})
+            if (has(step))
+                peak = std::max(peak, s.at(step).PeakKiB());
+        const double bound = 3.0 * static_cast<double>(big.manifest.patchBytes) +
+                             4.0 * static_cast<double>(big.manifest.largestFile) + 64.0 * 1024 * 1024;
+        verdicts.push_back(
+            {"peak memory of every step at most the bound (" + Mib(static_cast<long>(bound / 1024)) + " MiB)",
+             Mib(peak) + " MiB", static_cast<double>(peak) * 1024 <= bound});
     }
     if (has("maker save"))
         verdicts.push_back({"maker save at most 3 x one write", Ratio(t("maker save"), t("floor one write")),

@@ -1,6 +1,7 @@
 #include "block_locator.h"
 
 #include "ascii.h"
+#include "parallel.h"
 
 #include <algorithm>
 
@@ -10,29 +11,21 @@ namespace {
 constexpr std::string_view kKinds[3] = {"search", "replace", "create"};
 constexpr long kMaxNumber = 32767;
 
-// Every start of "**begin**" and of "**end**" in the text, any letter case, overlapping ones
-// included, as 1-based positions. Both begin with "**", which no letter folds into.
-void MarkerOccurrences(std::string_view text, std::vector<std::size_t>& begins,
-                       std::vector<std::size_t>& ends) {
-    constexpr std::string_view kBegin = "**begin**", kEnd = "**end**";
-    for (std::size_t p = text.find("**"); p != std::string_view::npos; p = text.find("**", p + 1)) {
-        std::string_view rest = text.substr(p);
-        if (rest.size() >= kBegin.size() && EqualsIgnoreCase(rest.substr(0, kBegin.size()), kBegin))
-            begins.push_back(p + 1);
-        else if (rest.size() >= kEnd.size() && EqualsIgnoreCase(rest.substr(0, kEnd.size()), kEnd))
-            ends.push_back(p + 1);
-    }
-}
+// What one stretch of the text holds: the headers, begin markers and end markers that start in it,
+// in the order of the text. Positions count from 1.
+struct Found {
+    struct Header {
+        int kind;
+        long number;
+        std::size_t pos;
+    };
+    std::vector<Header> headers;
+    std::vector<std::size_t> begins, ends;
+};
 
-std::size_t FirstAtOrAfter(const std::vector<std::size_t>& positions, std::size_t pos) {
-    auto it = std::lower_bound(positions.begin(), positions.end(), pos);
-    return it == positions.end() ? 0 : *it;
-}
-
-} // namespace
-
-BlockIndex::BlockIndex(std::string_view text) {
-    for (std::size_t p = text.find('['); p != std::string_view::npos; p = text.find('[', p + 1)) {
+// Scans the starts from `from` up to `to`; a header or marker may run on past `to`.
+void Scan(std::string_view text, std::size_t from, std::size_t to, Found& found) {
+    for (std::size_t p = text.find('[', from); p < to; p = text.find('[', p + 1)) {
         std::string_view rest = text.substr(p + 1);
         for (int k = 0; k < 3; ++k) {
             if (rest.size() < kKinds[k].size() ||
@@ -48,17 +41,53 @@ BlockIndex::BlockIndex(std::string_view text) {
             long number = 0;
             for (std::size_t i = 0; i < n; ++i)
                 number = number * 10 + (digits[i] - '0');
-            if (number > kMaxNumber)
-                break;
-            auto& table = headers_[k];
-            if (table.size() <= static_cast<std::size_t>(number))
-                table.resize(static_cast<std::size_t>(number) + 1, 0);
-            if (table[number] == 0)
-                table[number] = p + 1;
+            if (number <= kMaxNumber)
+                found.headers.push_back({k, number, p + 1});
             break;
         }
     }
-    MarkerOccurrences(text, begins_, ends_);
+    // Every start of "**begin**" and of "**end**", any letter case, overlapping ones included. Both
+    // begin with "**", which no letter folds into.
+    constexpr std::string_view kBegin = "**begin**", kEnd = "**end**";
+    for (std::size_t p = text.find("**", from); p < to; p = text.find("**", p + 1)) {
+        std::string_view rest = text.substr(p);
+        if (rest.size() >= kBegin.size() && EqualsIgnoreCase(rest.substr(0, kBegin.size()), kBegin))
+            found.begins.push_back(p + 1);
+        else if (rest.size() >= kEnd.size() && EqualsIgnoreCase(rest.substr(0, kEnd.size()), kEnd))
+            found.ends.push_back(p + 1);
+    }
+}
+
+std::size_t FirstAtOrAfter(const std::vector<std::size_t>& positions, std::size_t pos) {
+    auto it = std::lower_bound(positions.begin(), positions.end(), pos);
+    return it == positions.end() ? 0 : *it;
+}
+
+} // namespace
+
+BlockIndex::BlockIndex(std::string_view text) {
+    // A large text is scanned in stretches side by side, and what they found taken in text order.
+    constexpr std::size_t kStretch = 1 << 20;
+    const std::size_t stretches = std::max<std::size_t>(1, std::min<std::size_t>(16, text.size() / kStretch));
+    std::vector<Found> found(stretches);
+    ForEachIndex(
+        stretches,
+        [&](std::size_t i) {
+            const std::size_t from = text.size() * i / stretches, to = text.size() * (i + 1) / stretches;
+            Scan(text, from, i + 1 == stretches ? std::string_view::npos : to, found[i]);
+        },
+        1);
+    for (const Found& f : found) {
+        for (const Found::Header& h : f.headers) {
+            auto& table = headers_[h.kind];
+            if (table.size() <= static_cast<std::size_t>(h.number))
+                table.resize(static_cast<std::size_t>(h.number) + 1, 0);
+            if (table[h.number] == 0)
+                table[h.number] = h.pos; // a header counts at its first occurrence
+        }
+        begins_.insert(begins_.end(), f.begins.begin(), f.begins.end());
+        ends_.insert(ends_.end(), f.ends.begin(), f.ends.end());
+    }
 }
 
 std::size_t BlockIndex::Header(BlockKind kind, long number) const {

@@ -35,15 +35,24 @@ void SetStatus(InstallerView& view, const char* status, const char* action, bool
 class FileList {
 public:
     explicit FileList(std::vector<std::string>& files) : files_(files) { files_.clear(); }
-    void Add(const std::string& entry) {
-        if (seen_.insert(entry).second)
-            files_.push_back(entry);
+    // `hash` is TextHash(entry), worked out beforehand.
+    void Add(std::size_t hash, const std::string& entry) {
+        auto [first, last] = byHash_.equal_range(hash);
+        for (auto it = first; it != last; ++it)
+            if (files_[it->second] == entry)
+                return;
+        byHash_.emplace(hash, files_.size());
+        files_.push_back(entry);
     }
 
 private:
     std::vector<std::string>& files_;
-    std::unordered_set<std::string> seen_;
+    std::unordered_multimap<std::size_t, std::size_t> byHash_; // hash -> index in files_
 };
+
+std::size_t TextHash(std::string_view text) {
+    return std::hash<std::string_view>{}(text);
+}
 
 // A game file, read once per run however many operations name it, by whatever spelling.
 struct GameFile {
@@ -53,45 +62,52 @@ struct GameFile {
 
 class GameFiles {
 public:
-    // The file for an existing path; it is read later, together with the others.
-    std::size_t Open(const std::string& path) {
-        if (auto it = byPath_.find(path); it != byPath_.end())
-            return it->second;
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    // The file of a path opened before in this run (the file was there then), or npos. `hash` is
+    // TextHash(path), worked out beforehand.
+    std::size_t Find(std::size_t hash, const std::string& path) const {
+        auto [first, last] = byHash_.equal_range(hash);
+        for (auto it = first; it != last; ++it)
+            if (it->second.first == path)
+                return it->second.second;
+        return npos;
+    }
+    // The file for an existing path not opened before; it is read later, together with the others.
+    std::size_t Open(std::size_t hash, const std::string& path) {
         std::optional<platform::FileIdentity> id = platform::IdentityOf(path);
+        std::size_t index = files_.size();
         if (id) {
             if (auto it = byId_.find(*id); it != byId_.end())
-                return byPath_[path] = it->second;
+                index = it->second;
         }
-        std::size_t index = files_.size();
-        files_.emplace_back();
-        files_.back().path = path;
-        byPath_[path] = index;
-        if (id)
-            byId_[*id] = index;
+        if (index == files_.size()) {
+            files_.emplace_back();
+            files_.back().path = path;
+            if (id)
+                byId_[*id] = index;
+        }
+        byHash_.emplace(hash, std::make_pair(path, index));
         return index;
-    }
-    // The file of a path opened before in this run (the file was there then), or npos.
-    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-    std::size_t Find(const std::string& path) const {
-        auto it = byPath_.find(path);
-        return it == byPath_.end() ? npos : it->second;
     }
     GameFile& operator[](std::size_t i) { return files_[i]; }
     std::size_t size() const { return files_.size(); }
 
 private:
     std::vector<GameFile> files_;
-    std::unordered_map<std::string, std::size_t> byPath_;
+    std::unordered_multimap<std::size_t, std::pair<std::string, std::size_t>>
+        byHash_; // path hash -> path, file
     std::map<platform::FileIdentity, std::size_t> byId_;
 };
 
 // Calls work(i) for every i below count, in chunks spread over a few threads.
 void ForChunks(std::size_t count, const std::function<void(std::size_t)>& work) {
-    constexpr std::size_t kChunk = 256;
-    ForEachIndex((count + kChunk - 1) / kChunk, [&](std::size_t c) {
-        for (std::size_t i = c * kChunk; i < std::min(count, (c + 1) * kChunk); ++i)
-            work(i);
-    });
+    constexpr std::size_t kChunk = 128;
+    ForEachIndex((count + kChunk - 1) / kChunk,
+                 [&](std::size_t c) {
+                     for (std::size_t i = c * kChunk; i < std::min(count, (c + 1) * kChunk); ++i)
+                         work(i);
+                 },
+                 1);
 }
 
 // How the walk over the operations ended before its normal end.
@@ -233,6 +249,8 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
         bool searchWhole = false, replaceWhole = false, replaceMissing = false, inside = false;
         std::string search, replace, keyValue, entryName, targetPath;
     };
+    // The hashes of the names and paths, for the walk's look-ups.
+    std::vector<std::size_t> nameHash(ops, 0), pathHash(ops, 0);
     std::vector<OpPlan> plans(again ? 0 : ops);
     ForChunks(again ? 0 : static_cast<std::size_t>(mod.OpCount), [&](std::size_t i) {
         const long n = static_cast<long>(i) + 1;
@@ -258,10 +276,19 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
         plan.replaceMissing = h == 0 || b == 0 || e == 0;
         plan.keyValue = info.Get("FileName" + std::to_string(n));
         plan.entryName = EntryName(plan.keyValue);
+        nameHash[n] = TextHash(plan.entryName);
         plan.inside = IsInsideGameDirectory(plan.entryName);
-        if (plan.inside)
+        if (plan.inside) {
             plan.targetPath = JoinGamePath(gamePath, plan.entryName);
+            pathHash[n] = TextHash(plan.targetPath);
+        }
     });
+    if (again) {
+        ForChunks(static_cast<std::size_t>(mod.OpCount), [&](std::size_t i) {
+            nameHash[i + 1] = TextHash(again->entryNames[i + 1]);
+            pathHash[i + 1] = TextHash(mod.TargetPaths[i + 1]);
+        });
+    }
 
     std::vector<std::size_t> fileOf(ops, 0);
     std::vector<std::string> entryNames(ops);
@@ -297,14 +324,14 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
             mod.TargetPaths[n] = std::move(plan.targetPath);
         }
         // A path met before in this run names a file that was there.
-        std::size_t file = files.Find(mod.TargetPaths[n]);
+        std::size_t file = files.Find(pathHash[n], mod.TargetPaths[n]);
         if (file == GameFiles::npos) {
             if (!FileExists(mod.TargetPaths[n])) {
                 stop = Stop::FileNotFound;
                 stopText = mod.TargetPaths[n];
                 break;
             }
-            file = files.Open(mod.TargetPaths[n]);
+            file = files.Open(pathHash[n], mod.TargetPaths[n]);
         }
         fileOf[n] = file;
     }
@@ -365,7 +392,7 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
             ++installed;
             mod.OpInstalled[n] = true;
         }
-        list.Add(entryNames[n]);
+        list.Add(nameHash[n], entryNames[n]);
     }
 
     switch (stop) {
@@ -387,7 +414,8 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
     // The create operations alike: worked out together, taken over in order.
     struct CreatePlan {
         bool inside = false, exists = false, whole = false;
-        std::string keyValue, name, path, text;
+        std::string keyValue, name, path, text, entry;
+        std::size_t entryHash = 0;
     };
     std::vector<CreatePlan> creations(creates);
     ForChunks(static_cast<std::size_t>(mod.CreateFileCount), [&](std::size_t i) {
@@ -396,6 +424,8 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
         if (again) {
             plan.inside = plan.whole = true;
             plan.name = again->createNames[m];
+            plan.entry = "create: " + plan.name;
+            plan.entryHash = TextHash(plan.entry);
             plan.exists = FileExists(mod.CreatePaths[m]);
             return;
         }
@@ -405,6 +435,8 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
         if (!plan.inside)
             return;
         plan.path = JoinGamePath(gamePath, plan.name);
+        plan.entry = "create: " + plan.name;
+        plan.entryHash = TextHash(plan.entry);
         plan.exists = FileExists(plan.path);
         long h = static_cast<long>(blocks.Header(BlockKind::Create, m));
         long b = 0, e = 0;
@@ -429,7 +461,7 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
             return invalid();
         if (!again)
             mod.CreateTexts[m] = std::move(plan.text);
-        list.Add("create: " + plan.name);
+        list.Add(plan.entryHash, plan.entry);
     }
 
     // Every operation was gone through: what the next run on the same unchanged file can take over.

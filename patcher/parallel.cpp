@@ -10,13 +10,11 @@
 
 namespace zarn {
 
-void ForEachIndex(std::size_t count, const std::function<void(std::size_t)>& work) {
-    // Game files are read and searched one per call; a few calls are not worth a thread.
-    constexpr std::size_t kPerThread = 4;
+void ForEachIndex(std::size_t count, const std::function<void(std::size_t)>& work, std::size_t perThread) {
     constexpr std::size_t kMaxThreads = 16;
     const std::size_t threads =
         std::min({kMaxThreads, static_cast<std::size_t>(std::max(1u, std::thread::hardware_concurrency())),
-                  count / kPerThread});
+                  count / std::max<std::size_t>(1, perThread)});
     if (threads <= 1) {
         for (std::size_t i = 0; i < count; ++i)
             work(i);

@@ -5,10 +5,11 @@
 
 namespace zarn {
 
-// Calls work(i) for every i from 0 to count - 1, spread over a few threads when there is enough to
-// share out, and returns when every call has returned. The calls must touch nothing in common but
-// what each one owns. An exception thrown by a call is thrown again here, after the others ended.
-void ForEachIndex(std::size_t count, const std::function<void(std::size_t)>& work);
+// Calls work(i) for every i from 0 to count - 1, spread over a few threads when there are at least
+// two per thread's worth of calls (perThread calls each), and returns when every call has returned.
+// The calls must touch nothing in common but what each one owns. An exception thrown by a call is
+// thrown again here, after the others ended.
+void ForEachIndex(std::size_t count, const std::function<void(std::size_t)>& work, std::size_t perThread = 4);
 
 // Calls a and b side by side and returns when both returned; an exception of either is thrown again
 // here, after both ended.

@@ -1,6 +1,9 @@
 #include "block_locator.h"
 
+#include <algorithm>
+#include <cctype>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 
 using namespace zarn;
@@ -159,3 +162,45 @@ TEST(BlockIndex, ManyHeadersAreFoundInOnePass) {
 }
 
 } // namespace
+
+// A mod-patch of several megabytes is indexed in stretches side by side; every header and marker,
+// wherever a stretch ends, must be found as a search of the whole lower-cased text finds it.
+TEST(BlockIndex, LargeTextFindsWhatAPlainSearchFinds) {
+    std::string text = "[Info]\r\nNumOperations=9000\r\n\r\n";
+    for (int n = 1; n <= 9000; ++n) {
+        const std::string body(static_cast<std::size_t>(37 * n % 700), static_cast<char>('a' + n % 26));
+        text += (n % 3 ? "[Search" : "[SEARCH") + std::to_string(n) + "]\r\n**Begin**\r\n" + body +
+                "\r\n**End**\r\n\r\n";
+        if (n % 5 == 0)
+            text += "[search" + std::to_string(n) + "]\r\n**BEGIN**\r\nlater copy\r\n**end**\r\n\r\n";
+    }
+    ASSERT_GT(text.size(), 3u << 20);
+    std::string lower = text;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // The plain way, in one pass over the lower-cased copy: every occurrence of each marker, and the
+    // first one of every header.
+    auto all = [&](const std::string& what) {
+        std::vector<std::size_t> at;
+        for (std::size_t p = lower.find(what); p != std::string::npos; p = lower.find(what, p + 1))
+            at.push_back(p + 1);
+        return at;
+    };
+    const std::vector<std::size_t> begins = all("**begin**"), ends = all("**end**");
+    std::map<int, std::size_t> headers;
+    for (std::size_t p : all("[search")) {
+        const std::size_t close = lower.find(']', p);
+        headers.try_emplace(std::stoi(lower.substr(p + 6, close - p - 6)), p);
+    }
+    auto next = [](const std::vector<std::size_t>& at, std::size_t from) {
+        auto it = std::lower_bound(at.begin(), at.end(), from);
+        return it == at.end() ? std::size_t{0} : *it;
+    };
+    const BlockIndex index(text);
+    for (int n = 1; n <= 9000; ++n) {
+        const std::size_t h = headers.at(n);
+        ASSERT_EQ(index.Header(BlockKind::Search, n), h) << n;
+        ASSERT_EQ(index.BeginAt(h), next(begins, h)) << n;
+        ASSERT_EQ(index.EndAt(index.BeginAt(h)), next(ends, index.BeginAt(h))) << n;
+    }
+}
