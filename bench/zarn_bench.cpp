@@ -18,6 +18,7 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <sys/vfs.h>
 #include <thread>
 #include <unistd.h>
 
@@ -429,7 +430,7 @@ std::string Mib(long kib) {
 }
 
 // The machine: cores, processor, and the file system of the work folder.
-std::string MachineText() {
+std::string MachineText(const std::string& work) {
     std::string cpu;
     std::istringstream info(ReadWhole("/proc/cpuinfo"));
     for (std::string line; std::getline(info, line);)
@@ -440,6 +441,13 @@ std::string MachineText() {
     std::ostringstream out;
     out << "a machine with " << std::thread::hardware_concurrency() << " cores"
         << (cpu.empty() ? "" : " (" + cpu + ")");
+    struct statfs fs {};
+    if (::statfs(work.c_str(), &fs) == 0) {
+        const std::map<long, const char*> names = {
+            {0xEF53, "ext4"}, {0x01021994, "tmpfs"}, {0x58465342, "xfs"}, {0x9123683E, "btrfs"}};
+        auto it = names.find(static_cast<long>(fs.f_type));
+        out << ", the files on " << (it == names.end() ? "a local file system" : it->second);
+    }
     return out.str();
 }
 
@@ -452,7 +460,7 @@ std::string Report(const Options& o, const std::vector<CaseResult>& cases) {
     std::ostringstream md;
     md << "# Performance\n\n";
     md << "Produced by `bash bench/run.sh`"
-       << (o.smoke ? " (smoke case: too small to judge the targets)" : "") << " on " << MachineText()
+       << (o.smoke ? " (smoke case: too small to judge the targets)" : "") << " on " << MachineText(o.work)
        << "; medians of " << o.runs << " runs, page cache warm.\n\n";
     md << "Each case is a generated game directory of F C-like script files of S bytes (CR LF lines, every "
           "statement with names and numbers of its own) and a mod-patch, written by the maker's save, of N "
