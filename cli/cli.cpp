@@ -1,6 +1,8 @@
 #include "cli.h"
 
+#include "game_folder.h"
 #include "json_writer.h"
+#include "lint_command.h"
 #include "load_mod.h"
 
 #include <functional>
@@ -9,8 +11,8 @@
 namespace zarn {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: zarnmod status PATCH [--game DIR] [--json]\n";
+constexpr const char* kUsage = "usage: zarnmod status PATCH [--game DIR] [--json]\n"
+                               "       zarnmod lint PATCH [--game DIR] [--json]\n";
 
 struct Message {
     std::string title, text;
@@ -103,9 +105,9 @@ void PrintState(std::ostream& out, const InstallerView& view, const CliPort& por
 }
 
 int Status(const Options& options, std::ostream& out, std::ostream& err, SettingsStore& settings) {
-    const std::string gamePath = options.hasGame
-                                     ? options.game
-                                     : settings.GetSetting(kSettingsApp, kSettingsSection, "GamePath", kDefaultGamePath);
+    const std::string gamePath =
+        options.hasGame ? options.game
+                        : settings.GetSetting(kSettingsApp, kSettingsSection, "GamePath", DefaultGamePath());
     CliPort port(err, options.json);
     LoadedMod mod;
     InstallerView view;
@@ -124,7 +126,14 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return 2;
     }
     using Command = std::function<int(const Options&, std::ostream&, std::ostream&, SettingsStore&)>;
-    const std::map<std::string, Command> commands = {{"status", Status}};
+    const std::map<std::string, Command> commands = {
+        {"status", Status},
+        {"lint",
+         [](const Options& o, std::ostream& out, std::ostream& err, SettingsStore& settings) {
+             return LintCommand(o.patch, o.hasGame ? std::optional(o.game) : std::nullopt, o.json, out, err,
+                                settings);
+         }},
+    };
     auto it = commands.find(options.command);
     if (it == commands.end()) {
         err << "zarnmod: unknown command " << options.command << "\n" << kUsage;
