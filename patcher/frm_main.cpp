@@ -66,7 +66,7 @@ FrmMain::FrmMain(SettingsStore& settings, MessagePort* port, FileDialogPort* dia
     const StartUp start =
         logic_.Form_Load({static_cast<float>(screenSize.width()), static_cast<float>(screenSize.height())},
                          {static_cast<float>(outer.width()), static_cast<float>(outer.height())},
-                         ToLocal8(QDir::toNativeSeparators(QCoreApplication::applicationDirPath())));
+                         ToPath8(QDir::toNativeSeparators(QCoreApplication::applicationDirPath())));
     setWindowTitle(FromLocal8(start.caption));
     move(start.left, start.top);
     askGamePath_ = start.askGamePath;
@@ -201,7 +201,7 @@ void FrmMain::ShowView() {
 }
 
 void FrmMain::OpenModFile(const QString& path) {
-    logic_.OpenModFile(ToLocal8(QDir::toNativeSeparators(path)));
+    logic_.OpenModFile(ToPath8(QDir::toNativeSeparators(path)));
     ShowView();
 }
 
