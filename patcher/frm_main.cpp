@@ -1,5 +1,6 @@
 #include "frm_main.h"
 
+#include "frm_details.h"
 #include "frm_path.h"
 #include "qt_places_port.h"
 #include "qt_ports.h"
@@ -78,6 +79,21 @@ FrmPath* FrmMain::GamePathDialog() const {
     return frmPath_;
 }
 
+FrmDetails* FrmMain::DetailsWindow() const {
+    return frmDetails_;
+}
+
+void FrmMain::ShowDetails() {
+    if (!frmDetails_) {
+        frmDetails_ = new FrmDetails(this);
+        frmDetails_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    frmDetails_->ShowPreview(logic_.Preview());
+    frmDetails_->show();
+    frmDetails_->raise();
+    frmDetails_->activateWindow();
+}
+
 void FrmMain::BuildControls() {
     Label1 = new QLabel("Mod Title: ", this);
     Label1->setObjectName("Label1");
@@ -108,6 +124,9 @@ void FrmMain::BuildControls() {
 
     cmdOpen = new QPushButton("Select Mod", this);
     cmdOpen->setObjectName("cmdOpen");
+    cmdDetails = new QPushButton("Details...", this);
+    cmdDetails->setObjectName("cmdDetails");
+    cmdDetails->setEnabled(false);
     chkBackup = new QCheckBox("Backup Files Before Patching", this);
     chkBackup->setObjectName("chkBackup");
     chkBackup->setChecked(true);
@@ -165,6 +184,7 @@ void FrmMain::BuildControls() {
     grid->addWidget(lblStat, 3, 0, 1, 2);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(cmdOpen);
+    bottom->addWidget(cmdDetails);
     bottom->addStretch(1);
     bottom->addWidget(chkBackup);
     bottom->addStretch(1);
@@ -174,13 +194,15 @@ void FrmMain::BuildControls() {
     setTabOrder(txtTitle, txtDescript);
     setTabOrder(txtDescript, lstFiles);
     setTabOrder(lstFiles, cmdOpen);
-    setTabOrder(cmdOpen, chkBackup);
+    setTabOrder(cmdOpen, cmdDetails);
+    setTabOrder(cmdDetails, chkBackup);
     setTabOrder(chkBackup, cmdMOD);
 
     connect(cmdOpen, &QPushButton::clicked, this, [this] {
         logic_.cmdOpen_Click();
         ShowView();
     });
+    connect(cmdDetails, &QPushButton::clicked, this, [this] { ShowDetails(); });
     connect(cmdMOD, &QPushButton::clicked, this, [this] {
         logic_.cmdMOD_Click(chkBackup->isChecked());
         ShowView();
@@ -198,6 +220,9 @@ void FrmMain::ShowView() {
     lblStat->setText(FromLocal8(view.Status));
     cmdMOD->setText(FromLocal8(view.Action));
     cmdMOD->setEnabled(view.Enabled);
+    cmdDetails->setEnabled(logic_.ModLoaded());
+    if (frmDetails_ && frmDetails_->isVisible())
+        frmDetails_->ShowPreview(logic_.Preview());
 }
 
 void FrmMain::OpenModFile(const QString& path) {

@@ -104,4 +104,8 @@ void FrmMainLogic::Form_Unload(int left, int top) {
     settings_.SaveSetting(kSettingsApp, kSettingsSection, "Top", EdgeText(static_cast<float>(top)));
 }
 
+ModPreview FrmMainLogic::Preview() const {
+    return PreviewModAction(modFileName_, GamePath, mod_, view_.Action != "Un-Install");
+}
+
 } // namespace zarn

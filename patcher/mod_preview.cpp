@@ -165,7 +165,7 @@ void Planner::Operations(const ProfileSection& info) {
                 else if (preview_.install && replace.empty())
                     op.state = OpState::Deletion;
                 else
-                    op.state = preview_.install ? OpState::WillApply : OpState::WillTakeOut;
+                    op.state = preview_.install ? OpState::WillApply : OpState::InPlace;
             }
         }
         preview_.operations.push_back(std::move(op));
@@ -219,8 +219,6 @@ std::string StateText(const OperationPreview& op) {
         return "in place";
     case OpState::WillApply:
         return "will be applied";
-    case OpState::WillTakeOut:
-        return "will be taken out";
     case OpState::Deletion:
         return "deletion";
     case OpState::NotFound:

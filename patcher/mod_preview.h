@@ -17,9 +17,8 @@ struct PreviewFile {
 };
 
 enum class OpState {
-    InPlace,     // install passes over it: its replace text is in the file
+    InPlace,     // its replace text is in the file: install passes over it, un-install turns it back
     WillApply,   // install replaces the search text
-    WillTakeOut, // un-install turns the replace text back into the search text
     Deletion,    // an empty replace text: install deletes the search text, un-install leaves it deleted
     NotFound,    // the text to replace is not in the file (exact comparison), so nothing changes
     FoundTimes,  // the text to replace occurs more than once: only the first occurrence changes
@@ -59,7 +58,7 @@ struct ModPreview {
 ModPreview PreviewModAction(const std::string& modFileName, const std::string& gamePath, const LoadedMod& mod,
                             bool install);
 
-// "in place", "will be applied", "will be taken out", "deletion", "text not found", "found 3 times",
+// "in place", "will be applied", "deletion", "text not found", "found 3 times",
 // "file not found", "not checked".
 std::string StateText(const OperationPreview& op);
 // "exists" or "will be created" for an install; "exists" or "not there" for an un-install.

@@ -198,4 +198,52 @@ std::string UnifiedDiff(std::string_view oldText, std::string_view newText, cons
     return out;
 }
 
+std::vector<std::pair<DiffLine, std::string_view>> DiffLines(std::string_view diff) {
+    std::vector<std::pair<DiffLine, std::string_view>> lines;
+    long oldLeft = 0, newLeft = 0; // lines of the current hunk still to come
+    for (std::string_view line : SplitLines(diff)) {
+        DiffLine kind = DiffLine::Other;
+        const char first = line.empty() ? '\0' : line[0];
+        if (oldLeft > 0 || newLeft > 0) {
+            if (first == ' ' || first == '\n' || first == '\r') {
+                kind = DiffLine::Context;
+                --oldLeft, --newLeft;
+            } else if (first == '-') {
+                kind = DiffLine::Removed;
+                --oldLeft;
+            } else if (first == '+') {
+                kind = DiffLine::Added;
+                --newLeft;
+            } else if (first == '\\') {
+                kind = DiffLine::NoNewline;
+            } else {
+                oldLeft = newLeft = 0;
+            }
+        } else if (first == '\\') {
+            kind = DiffLine::NoNewline;
+        } else if (line.substr(0, 4) == "--- " || line.substr(0, 4) == "+++ ") {
+            kind = DiffLine::FileHeader;
+        } else if (line.substr(0, 4) == "@@ -") {
+            kind = DiffLine::Hunk;
+            // "@@ -l,s +l,s @@": a count left out is 1.
+            auto count = [&](char sign) {
+                std::size_t at = line.find(sign, 3);
+                if (at == std::string_view::npos)
+                    return 0L;
+                std::size_t end = line.find_first_of(" ,", at);
+                if (end == std::string_view::npos || line[end] != ',')
+                    return 1L;
+                long n = 0;
+                for (std::size_t i = end + 1; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
+                    n = n * 10 + (line[i] - '0');
+                return n;
+            };
+            oldLeft = count('-');
+            newLeft = count('+');
+        }
+        lines.emplace_back(kind, line);
+    }
+    return lines;
+}
+
 } // namespace zarn

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zarn {
 
@@ -15,5 +16,11 @@ namespace zarn {
 // changed middle is given as one removal and one addition, which applies alike.
 std::string UnifiedDiff(std::string_view oldText, std::string_view newText, const std::string& oldName,
                         const std::string& newName, int context = 3);
+
+// The lines of a unified diff by their part, for showing them: a removed line "--- x" inside a hunk is
+// told from a file header by the hunk's line counts. A line keeps its line end; any other text
+// (such as "Binary files ... differ") is Other.
+enum class DiffLine { FileHeader, Hunk, Context, Added, Removed, NoNewline, Other };
+std::vector<std::pair<DiffLine, std::string_view>> DiffLines(std::string_view diff);
 
 } // namespace zarn

@@ -94,7 +94,7 @@ TEST(ModPreview, UninstallTakesOperationsOutAndLeavesDeletionsAndCreatedFiles) {
     ASSERT_EQ(s.view.Action, "Un-Install") << s.view.Status;
     const ModPreview preview = PreviewModAction(s.patch, s.Game(), s.mod, false);
     EXPECT_EQ(DetailsRows(preview), (std::vector<DetailsRow>{
-                                        {"1", "PROGRAM\\weather.txt", "will be taken out", {0}},
+                                        {"1", "PROGRAM\\weather.txt", "in place", {0}},
                                         {"2", "PROGRAM\\weather.txt", "deletion", {0}},
                                         {"1", "create: PROGRAM\\new.txt", "exists", {}},
                                     }));

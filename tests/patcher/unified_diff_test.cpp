@@ -67,3 +67,15 @@ TEST(UnifiedDiff, GnuPatchReproducesTheNewText) {
         EXPECT_EQ(dir.Read("f.txt"), newText);
     }
 }
+
+TEST(DiffLines, RemovedLineThatLooksLikeAHeaderIsToldApartByTheHunkCounts) {
+    const std::string diff = UnifiedDiff("-- a\n++ b\nc\n", "x\nc", "f", "f");
+    std::vector<DiffLine> kinds;
+    for (const auto& [kind, line] : DiffLines(diff + "Binary files a and b differ\n"))
+        kinds.push_back(kind);
+    EXPECT_EQ(kinds,
+              (std::vector<DiffLine>{DiffLine::FileHeader, DiffLine::FileHeader, DiffLine::Hunk,
+                                     DiffLine::Removed, DiffLine::Removed, DiffLine::Removed, DiffLine::Added,
+                                     DiffLine::Added, DiffLine::NoNewline, DiffLine::Other}))
+        << diff;
+}
