@@ -5,6 +5,7 @@
 #include "json_writer.h"
 #include "lint_command.h"
 #include "load_mod.h"
+#include "make_command.h"
 #include "mod_preview.h"
 
 #include <functional>
@@ -16,6 +17,7 @@ namespace {
 constexpr const char* kUsage = "usage: zarnmod status PATCH [--game DIR] [--json]\n"
                                "       zarnmod install PATCH [--game DIR] [--no-backup] [--json]\n"
                                "       zarnmod uninstall PATCH [--game DIR] [--no-backup] [--json]\n"
+                               "       zarnmod make MANIFEST.json -o OUT.zarn [--force]\n"
                                "       zarnmod lint PATCH [--game DIR] [--json]\n"
                                "       zarnmod diff PATCH [--game DIR] [--uninstall]\n";
 
@@ -46,6 +48,8 @@ private:
 struct Options {
     std::string command, patch, game;
     bool hasGame = false, json = false, noBackup = false, uninstall = false;
+    std::string output; // make: -o OUT.zarn
+    bool force = false; // make: replace an existing OUT
 };
 
 bool Parse(const std::vector<std::string>& args, Options& options, std::string& problem) {
@@ -69,6 +73,14 @@ bool Parse(const std::vector<std::string>& args, Options& options, std::string& 
             }
             options.game = args[++i];
             options.hasGame = true;
+        } else if (a == "--force") {
+            options.force = true;
+        } else if (a == "-o" || a == "--output") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                problem = a + " needs a file";
+                return false;
+            }
+            options.output = args[++i];
         } else if (a.size() > 2 && a.rfind("--", 0) == 0) {
             problem = "unknown option " + a;
             return false;
@@ -80,7 +92,7 @@ bool Parse(const std::vector<std::string>& args, Options& options, std::string& 
         }
     }
     if (options.patch.empty()) {
-        problem = "no mod-patch given";
+        problem = options.command == "make" ? "no manifest given" : "no mod-patch given";
         return false;
     }
     return true;
@@ -184,6 +196,14 @@ int Uninstall(const Options& options, std::ostream& out, std::ostream& err, Sett
     return Action(options, out, err, settings, "Un-Install");
 }
 
+int Make(const Options& options, std::ostream& out, std::ostream& err, SettingsStore&) {
+    if (options.output.empty()) {
+        err << "zarnmod: make needs -o OUT.zarn\n" << kUsage;
+        return 2;
+    }
+    return MakePatch(options.patch, options.output, options.force, out, err);
+}
+
 } // namespace
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -199,12 +219,13 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         {"status", Status},
         {"install", Install},
         {"uninstall", Uninstall},
-        {"diff", Diff},
+        {"make", Make},
         {"lint",
          [](const Options& o, std::ostream& out, std::ostream& err, SettingsStore& settings) {
              return LintCommand(o.patch, o.hasGame ? std::optional(o.game) : std::nullopt, o.json, out, err,
                                 settings);
          }},
+        {"diff", Diff},
     };
     auto it = commands.find(options.command);
     if (it == commands.end()) {
