@@ -102,8 +102,12 @@ std::optional<std::string> QtFileDialogPort::Show(const FileDialogRequest& reque
     QFileInfo start(FromPath8(request.initDir));
     if (!request.initDir.empty())
         dialog.setDirectory(start.isDir() ? start.absoluteFilePath() : start.absolutePath());
-    if (!request.fileName.empty())
-        dialog.selectFile(FromLocal8(request.fileName));
+    // A proposed name is 8-bit text (the maker's is made from the patch title); a full path, as the
+    // installer keeps the last file chosen, is in the file system's spelling.
+    if (!request.fileName.empty()) {
+        const bool path = request.fileName.find_first_of("/\\") != std::string::npos;
+        dialog.selectFile(path ? FromPath8(request.fileName) : FromLocal8(request.fileName));
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return ToPath8(dialog.selectedFiles().constFirst());
