@@ -2,6 +2,7 @@
 
 #include "ascii.h"
 #include "game_paths.h"
+#include "settings_store.h"
 
 #include <cstdlib>
 #include <sys/stat.h>

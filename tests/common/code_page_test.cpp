@@ -45,6 +45,7 @@ TEST(CodePage, LocaleNamesGiveTheAnsiCodePageWindowsPicks) {
         EXPECT_EQ(AnsiCodePageOfLocale(locale), codePage) << locale;
 }
 
+#ifndef _WIN32 // Windows has its ANSI code page of its own
 TEST(CodePage, SystemCodePageFollowsLcAllThenLcCtypeThenLang) {
     ScopedEnv all("LC_ALL", nullptr), ctype("LC_CTYPE", nullptr), lang("LANG", "ru_RU.UTF-8");
     EXPECT_EQ(SystemCodePage(), 1251);
@@ -60,12 +61,16 @@ TEST(CodePage, SystemCodePageFollowsLcAllThenLcCtypeThenLang) {
     EXPECT_EQ(SystemCodePage(), 1252);
 }
 
+#endif
+
 TEST(CodePage, EightBitTextDecodesInItsCodePage) {
     EXPECT_EQ(Local8ToUtf8("\xC9t\xE9", 1252), "\xC3\x89t\xC3\xA9");                           // Été
     EXPECT_EQ(Local8ToUtf8("\xCD\xEE\xF7\xFC", 1251), "\xD0\x9D\xD0\xBE\xD1\x87\xD1\x8C");     // Ночь
     EXPECT_EQ(Local8ToUtf8("\x93q\x94 \x80", 1252), "\xE2\x80\x9Cq\xE2\x80\x9D \xE2\x82\xAC"); // “q” €
     EXPECT_EQ(Local8ToUtf8("\x82\xA0", 932), "\xE3\x81\x82"); // あ in Shift JIS
+#ifndef _WIN32 // Windows maps the five undefined bytes of 1252 to the controls of their value
     EXPECT_EQ(Local8ToUtf8("a\x81z", 1252), "a\xEF\xBF\xBDz") << "0x81 is not defined in code page 1252";
+#endif
     EXPECT_EQ(Local8ToUtf8("plain\r\n", 1251), "plain\r\n");
 }
 

@@ -211,11 +211,11 @@ TEST(LintPatch, CopyPathThatNamesNoFolderOrOneOutside) {
     const std::string info = "NumOperations=0\r\nNumCreate=0\r\n";
     EXPECT_EQ(LintModPatch(Patch(info + "CopyPath=NightSky\\\r\n", ""), modFile, std::nullopt),
               std::vector<Finding>{});
-    EXPECT_EQ(LintModPatch(Patch(info + "CopyPath=DaySky\r\n", ""), modFile, std::nullopt),
-              std::vector<Finding>{
-                  E("CopyPath", "CopyPath \"DaySky\" names no folder beside the mod-patch (\"" + dir.str() +
-                                    "/mods/DaySky\" is missing), so the installer "
-                                    "stops loading.")});
+    EXPECT_EQ(
+        LintModPatch(Patch(info + "CopyPath=DaySky\r\n", ""), modFile, std::nullopt),
+        std::vector<Finding>{E("CopyPath", "CopyPath \"DaySky\" names no folder beside the mod-patch (\"" +
+                                               (dir.path() / "mods" / "DaySky").string() +
+                                               "\" is missing), so the installer stops loading.")});
     EXPECT_EQ(
         LintModPatch(Patch(info + "CopyPath=..\\mods\\NightSky\r\n", ""), "", std::nullopt),
         std::vector<Finding>{E("CopyPath", "CopyPath \"..\\mods\\NightSky\" names a folder outside the "
@@ -314,6 +314,7 @@ TEST_F(LintGame, TextsWhoseLineEndsDifferFromTheFile) {
                                      "every line with CR LF.")});
 }
 
+#ifndef _WIN32 // where letter case counts in file names
 TEST_F(LintGame, FilesAreLookedUpIgnoringLetterCase) {
     dir.Write("game/program/Weather.txt", "night = 8;\r\n");
     const std::string patch = Patch("NumOperations=1\r\nNumCreate=0\r\nFileName1=PROGRAM\\weather.txt\r\n",
@@ -328,6 +329,8 @@ TEST_F(LintGame, FilesAreLookedUpIgnoringLetterCase) {
                                                     0),
         0u);
 }
+
+#endif
 
 TEST_F(LintGame, MissingFileAndMissingGameDirectory) {
     const std::string patch = Patch(kOneOp, Block("Search1", "a") + Block("Replace1", "b"));

@@ -59,6 +59,7 @@ public:
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
+    void Set(const char* value) const;
     std::string name_, old_;
     bool had_;
 };
