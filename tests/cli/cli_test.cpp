@@ -78,8 +78,9 @@ TEST(CliStatus, WithoutStoredSettingTheDefaultGameDirectoryIsUsed) {
     ScopedEnv home("HOME", "/home/player");
     MemorySettingsStore settings;
     CliRun run = RunCli({"status", kPatch}, settings);
-    EXPECT_EQ(run.err, "File Not Found.: The file \"/home/player/.wine/drive_c/Program Files/Veltharn/Zarnholt/"
-                       "PROGRAM/weather.txt\" was not found.\n");
+    EXPECT_EQ(run.err,
+              "File Not Found.: The file \"/home/player/.wine/drive_c/Program Files/Veltharn/Zarnholt/"
+              "PROGRAM/weather.txt\" was not found.\n");
     EXPECT_NE(run.out.find("Mod Status:   Error: File not found. Cannot continue.\n"), std::string::npos);
     EXPECT_NE(run.out.find("Action: Error (disabled)\n"), std::string::npos);
     EXPECT_EQ(run.status, 1);
