@@ -253,7 +253,8 @@ std::string Resolve(const std::string& path) {
     if (h == INVALID_HANDLE_VALUE)
         return path;
     std::string out(MAX_PATH, '\0');
-    DWORD n = ::GetFinalPathNameByHandleA(h, out.data(), static_cast<DWORD>(out.size()), FILE_NAME_NORMALIZED);
+    DWORD n =
+        ::GetFinalPathNameByHandleA(h, out.data(), static_cast<DWORD>(out.size()), FILE_NAME_NORMALIZED);
     if (n >= out.size()) {
         out.resize(n);
         n = ::GetFinalPathNameByHandleA(h, out.data(), static_cast<DWORD>(out.size()), FILE_NAME_NORMALIZED);
@@ -273,8 +274,9 @@ std::string Resolve(const std::string& path) {
 // 0 when the file may be opened for writing: not denied to the user, nor held by another program
 // that shares no writing.
 Error MayWrite(const std::string& path) {
-    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h =
+        ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return ::GetLastError();
     ::CloseHandle(h);
@@ -311,7 +313,8 @@ Error TakeOwnerAndMode(Handle fd, const Info& info) {
         return 0;
     FILE_BASIC_INFO basic{}; // times of 0 stay as they are
     basic.FileAttributes = info.mode;
-    return ::SetFileInformationByHandle(AsHandle(fd), FileBasicInfo, &basic, sizeof basic) ? 0 : ::GetLastError();
+    return ::SetFileInformationByHandle(AsHandle(fd), FileBasicInfo, &basic, sizeof basic) ? 0
+                                                                                           : ::GetLastError();
 }
 
 Error Sync(Handle fd) {

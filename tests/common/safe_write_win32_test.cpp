@@ -120,7 +120,8 @@ TEST(SafeWriteBatchOnWindows, FoldersAreMadeWithEitherSeparatorAndRemovedAgain) 
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "NEW" / "DEEP" / "deeper"));
     const std::string file = dir.Write("NEW/DEEP/file.txt", "x");
     const FileResult notAFolder = MakeFolders(dir.str(), "NEW\\DEEP\\file.txt\\inner", made);
-    EXPECT_EQ(notAFolder.error, platform::DescribeError(ERROR_DIRECTORY) + ": " + dir.str() + "\\NEW\\DEEP\\file.txt");
+    EXPECT_EQ(notAFolder.error,
+              platform::DescribeError(ERROR_DIRECTORY) + ": " + dir.str() + "\\NEW\\DEEP\\file.txt");
     ::DeleteFileA(file.c_str());
     RemoveFolders(made);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "NEW"));

@@ -115,7 +115,9 @@ public:
         return text;
     }
     // A path below the game directory, with "/" between its parts, as the installer spells it.
-    std::string At(const std::string& relative) const { return Expand("{game}/" + relative); }
+    std::string At(const std::string& relative) const {
+        return Expand("{game}/" + relative);
+    }
 
     TempDir dir;
     std::string game;
@@ -629,8 +631,7 @@ TEST(LoadMod, ElementsNotReachedHoldZero) {
     LoadRun run;
     run.Load(patch, tree.game);
     EXPECT_EQ(run.mod.SearchTexts, Lines({"", kEight, "two", "0"}));
-    EXPECT_EQ(run.mod.TargetPaths,
-              Lines({"", tree.At("PROGRAM/weather.txt"), tree.At("gone.txt"), "0"}));
+    EXPECT_EQ(run.mod.TargetPaths, Lines({"", tree.At("PROGRAM/weather.txt"), tree.At("gone.txt"), "0"}));
     EXPECT_EQ(run.mod.CreatePaths, Lines({"", "0"}));
     EXPECT_EQ(run.mod.CreateTexts, Lines({"", "0"}));
 }
