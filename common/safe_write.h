@@ -14,8 +14,9 @@ namespace zarn {
 // What a staged write may find at its path.
 enum class WriteTarget {
     // The file must exist and may not be read-only (the rule of WriteFileText). It keeps its permission
-    // bits and, where the system allows, its owner (on Windows its attributes but not its access
-    // rights, as text_file.h says). A link is followed: the file it names is replaced.
+    // bits and, where the system allows, its owner; on Windows its hidden, system, archive and
+    // not-indexed attributes, while its access rights become those that its folder gives a new file.
+    // A link is followed: the file it names is replaced.
     Existing,
     // A created or copied file: replaces a file that is there like Existing, or makes a new one.
     CreateOrReplace,
@@ -26,9 +27,9 @@ enum class WriteTarget {
 // Whole-file writes made crash-safe together. Add writes each content to a temporary file in its
 // target's directory; Flush puts every temporary on disk; Publish renames each flushed temporary over
 // its target in the order added and then flushes the directories (on Windows each move is written
-// through: MoveFileExA with MOVEFILE_WRITE_THROUGH). So a target is at every moment
-// either whole-old or whole-new, and no rename comes before its data is on disk. The temporary of a
-// write that fails, or that is never published (Abort, or the batch going away), is removed.
+// through: MoveFileExA with MOVEFILE_WRITE_THROUGH). So a target is at every moment either whole-old
+// or whole-new, and no rename comes before its data is on disk. The temporary of a write that fails,
+// or that is never published (Abort, or the batch going away), is removed.
 class SafeWriteBatch {
 public:
     SafeWriteBatch() = default;
@@ -38,8 +39,8 @@ public:
 
     // Stages one write and returns its index. `mode`: the permission bits of a new file (on Windows its
     // attributes, as PermissionsOf gives them); without it a new file gets 0666 less the umask (no
-    // attributes). A failure (a missing file or folder, a read-only file, a full
-    // disk) leaves the target untouched and shows in Result at once.
+    // attributes). A failure (a missing file or folder, a read-only file, a full disk) leaves the
+    // target untouched and shows in Result at once.
     std::size_t Add(const std::string& path, std::string_view content, WriteTarget target,
                     std::optional<unsigned> mode = std::nullopt);
 
