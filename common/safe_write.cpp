@@ -2,6 +2,7 @@
 
 #include "platform_file.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <random>
@@ -203,7 +204,6 @@ struct Info {
     bool isDir = false;
     // The read-only attribute, which Windows (but not Wine running as root) enforces itself.
     bool readOnly = false;
-    bool isLink = false;
     unsigned mode = 0; // the kept attributes
 };
 
@@ -212,8 +212,7 @@ Error Stat(const std::string& path, Info& info) {
     DWORD attributes = ::GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return ::GetLastError();
-    info.isLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    if (info.isLink) {
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
         HANDLE h = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (h == INVALID_HANDLE_VALUE)
