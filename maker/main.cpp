@@ -4,6 +4,7 @@
 #include "qt_settings_store.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QScreen>
 
 namespace {
@@ -24,11 +25,14 @@ public:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QApplication::setApplicationName("ZarnModMaker");
+    QGuiApplication::setDesktopFileName("zarnmodmaker");
+    QApplication::setWindowIcon(QIcon(":/icons/zarnmodmaker.png"));
     zarn::QtMessagePort messages(nullptr, "ZarnModMaker");
     OwnedFileDialogPort dialogs;
     zarn::QtSettingsStore settings;
     const QScreen* screen = QGuiApplication::primaryScreen();
-    zarn::FrmMain window({messages, dialogs, settings, zarn::ToLocal8(QCoreApplication::applicationDirPath()),
+    zarn::FrmMain window({messages, dialogs, settings, zarn::ToPath8(QCoreApplication::applicationDirPath()),
                           screen->geometry().width() * zarn::kTwipsPerPixel});
     messages.SetParent(&window);
     dialogs.owner = &window;

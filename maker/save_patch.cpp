@@ -1,17 +1,15 @@
 #include "save_patch.h"
 
 #include "ascii.h"
+#include "platform_file.h"
 #include "profile_builder.h"
 #include "text_cleanup.h"
 #include "text_file.h"
 
-#include <cerrno>
+#include <cstdint>
 #include <exception>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <unordered_set>
+#include <vector>
 
 namespace zarn {
 
@@ -29,8 +27,7 @@ FileDialogRequest SaveDialogSettings(std::string initDir) {
 }
 
 bool FileExistsOnDisk(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return platform::KindOf(path) == platform::PathKind::File;
 }
 
 ProfileKeys InfoKeys(const PatchDraft& draft, std::string_view title, std::string_view description) {
@@ -57,31 +54,34 @@ bool IsProfileBlank(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a';
 }
 
-struct NoCaseHash {
-    std::size_t operator()(std::string_view s) const {
-        std::size_t h = 14695981039346656037ull;
-        for (char c : s)
-            h = (h ^ static_cast<unsigned char>(ToLowerAscii(c))) * 1099511628211ull;
-        return h;
-    }
-};
-struct NoCaseEqual {
-    bool operator()(std::string_view a, std::string_view b) const { return EqualsIgnoreCase(a, b); }
-};
-
 // What WriteINI key by key leaves in an empty file when nothing makes it more than the section
 // line and one line per key in order: no key twice, none that the reader would cut or take for a
 // section line, no line break in a value (leading blanks and line breaks, which the writer drops,
 // aside). Nothing when the keys need the profile writer's whole rules.
 std::optional<std::string> PlainInfoText(const ProfileKeys& keys) {
-    std::unordered_set<std::string_view, NoCaseHash, NoCaseEqual> seen;
-    seen.reserve(keys.size());
+    // Keys told apart ignoring letter case, in an open table of key numbers.
+    std::size_t slots = 16;
+    while (slots < 2 * keys.size())
+        slots *= 2;
+    std::vector<uint32_t> table(slots, 0);
     std::size_t size = 8;
-    for (const auto& [key, value] : keys) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::string& key = keys[i].first;
         if (key.empty() || IsProfileBlank(key.front()) || IsProfileBlank(key.back()) || key.front() == '[' ||
-            key.find_first_of("=\r\n") != std::string::npos || !seen.insert(key).second)
+            key.find_first_of("=\r\n") != std::string::npos)
             return std::nullopt;
-        size += key.size() + value.size() + 3;
+        std::size_t h = 14695981039346656037ull;
+        for (char c : key)
+            h = (h ^ static_cast<unsigned char>(ToLowerAscii(c))) * 1099511628211ull;
+        for (std::size_t s = h & (slots - 1);; s = (s + 1) & (slots - 1)) {
+            if (table[s] == 0) {
+                table[s] = static_cast<uint32_t>(i + 1);
+                break;
+            }
+            if (EqualsIgnoreCase(keys[table[s] - 1].first, key))
+                return std::nullopt; // a key again: the writer replaces its line
+        }
+        size += key.size() + keys[i].second.size() + 3;
     }
     std::string text;
     text.reserve(size);
@@ -101,8 +101,7 @@ std::optional<std::string> PlainInfoText(const ProfileKeys& keys) {
 
 bool WriteInfoSection(const std::string& path, const ProfileKeys& keys) {
     // The file handling is WriteINI's: read an existing file, create a missing one.
-    struct stat st {};
-    const bool exists = ::stat(path.c_str(), &st) == 0;
+    const bool exists = platform::KindOf(path) != platform::PathKind::Missing;
     std::string text;
     if (exists && !TryReadFile(path, text))
         return false;
@@ -116,11 +115,13 @@ bool WriteInfoSection(const std::string& path, const ProfileKeys& keys) {
             builder->Set(key, value);
     }
     if (!exists) {
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
+        // Made empty here, so that the replace below finds the file it may fill.
+        platform::OutputFile created;
+        platform::ErrorCode err = 0;
+        if (!created.CreateNew(path, err) && platform::KindOf(path) == platform::PathKind::Missing)
             return false;
-        if (fd >= 0)
-            ::close(fd);
+        if (created.IsOpen())
+            created.Close(err);
     }
     // A file that was empty (the save empties one it overwrites) or missing holds nothing that a
     // failed write could lose: the keys go straight into it, as the blocks after them do.

@@ -2,6 +2,7 @@
 
 #include "ascii.h"
 #include "block_locator.h"
+#include "game_folder.h"
 #include "game_paths.h"
 #include "parallel.h"
 #include "platform_file.h"
@@ -247,10 +248,10 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
     // threads; then the walk takes it over in order and stops where the plain walk would.
     struct OpPlan {
         bool searchWhole = false, replaceWhole = false, replaceMissing = false, inside = false;
-        std::string search, replace, keyValue, entryName, targetPath;
+        std::string search, replace, keyValue, entryName;
     };
-    // The hashes of the names and paths, for the walk's look-ups.
-    std::vector<std::size_t> nameHash(ops, 0), pathHash(ops, 0);
+    // The hashes of the names, for the walk's look-ups.
+    std::vector<std::size_t> nameHash(ops, 0);
     std::vector<OpPlan> plans(again ? 0 : ops);
     ForChunks(again ? 0 : static_cast<std::size_t>(mod.OpCount), [&](std::size_t i) {
         const long n = static_cast<long>(i) + 1;
@@ -278,24 +279,20 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
         plan.entryName = EntryName(plan.keyValue);
         nameHash[n] = TextHash(plan.entryName);
         plan.inside = IsInsideGameDirectory(plan.entryName);
-        if (plan.inside) {
-            plan.targetPath = JoinGamePath(gamePath, plan.entryName);
-            pathHash[n] = TextHash(plan.targetPath);
-        }
     });
     if (again) {
-        ForChunks(static_cast<std::size_t>(mod.OpCount), [&](std::size_t i) {
-            nameHash[i + 1] = TextHash(again->entryNames[i + 1]);
-            pathHash[i + 1] = TextHash(mod.TargetPaths[i + 1]);
-        });
+        ForChunks(static_cast<std::size_t>(mod.OpCount),
+                  [&](std::size_t i) { nameHash[i + 1] = TextHash(again->entryNames[i + 1]); });
     }
 
     std::vector<std::size_t> fileOf(ops, 0);
     std::vector<std::string> entryNames(ops);
     bool replaceMissing = false;
     GameFiles files;
+    GamePathLookup lookup(gamePath);
+    std::unordered_multimap<std::size_t, long> byName; // name hash -> first operation of that name
     Stop stop = Stop::None;
-    std::string stopText;
+    std::string stopText, stopNote;
     long reached = 1; // operations 1 .. reached-1 were walked in full
     for (long n = 1; n <= mod.OpCount; ++n, reached = n) {
         if (again) {
@@ -321,19 +318,32 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
                 stopText = plan.keyValue;
                 break;
             }
-            mod.TargetPaths[n] = std::move(plan.targetPath);
         }
-        // A path met before in this run names a file that was there.
-        std::size_t file = files.Find(pathHash[n], mod.TargetPaths[n]);
-        if (file == GameFiles::npos) {
-            if (!FileExists(mod.TargetPaths[n])) {
-                stop = Stop::FileNotFound;
-                stopText = mod.TargetPaths[n];
-                break;
+        // A name met before in this run was found then, in a file that was there.
+        if (auto [first, last] = byName.equal_range(nameHash[n]); first != last) {
+            auto it = std::find_if(first, last,
+                                   [&](const auto& e) { return entryNames[e.second] == entryNames[n]; });
+            if (it != last) {
+                mod.TargetPaths[n] = mod.TargetPaths[it->second];
+                fileOf[n] = fileOf[it->second];
+                continue;
             }
-            file = files.Open(pathHash[n], mod.TargetPaths[n]);
         }
+        // Names that do not exist as written are looked up ignoring letter case, part by part.
+        const GamePathMatch match = lookup.Find(entryNames[n]);
+        mod.TargetPaths[n] = match.ambiguity.empty() ? match.path : JoinGamePath(gamePath, entryNames[n]);
+        if (!match.ambiguity.empty() || !FileExists(mod.TargetPaths[n])) {
+            stop = Stop::FileNotFound;
+            stopText = mod.TargetPaths[n];
+            stopNote = match.ambiguity;
+            break;
+        }
+        const std::size_t pathHash = TextHash(mod.TargetPaths[n]);
+        std::size_t file = files.Find(pathHash, mod.TargetPaths[n]);
+        if (file == GameFiles::npos)
+            file = files.Open(pathHash, mod.TargetPaths[n]);
         fileOf[n] = file;
+        byName.emplace(nameHash[n], n);
     }
     plans = {};
     if (again && stop == Stop::FileNotFound) {
@@ -405,16 +415,17 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
         view.Enabled = false;
         return;
     case Stop::FileNotFound:
-        port.Show("The file \"" + stopText + "\" was not found.", "File Not Found.", Icon::Critical,
-                  Buttons::Ok);
+        port.Show("The file \"" + stopText + "\" was not found." + (stopNote.empty() ? "" : " " + stopNote),
+                  "File Not Found.", Icon::Critical, Buttons::Ok);
         SetStatus(view, kStatusFileNotFound, "Error", false);
         return;
     }
 
-    // The create operations alike: worked out together, taken over in order.
+    // The create operations alike: their keys and blocks worked out together, their names found in
+    // order (the look-up plans the folders still to be made), then whether each file is there.
     struct CreatePlan {
         bool inside = false, exists = false, whole = false;
-        std::string keyValue, name, path, text, entry;
+        std::string keyValue, name, text, entry;
         std::size_t entryHash = 0;
     };
     std::vector<CreatePlan> creations(creates);
@@ -424,28 +435,24 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
         if (again) {
             plan.inside = plan.whole = true;
             plan.name = again->createNames[m];
-            plan.entry = "create: " + plan.name;
-            plan.entryHash = TextHash(plan.entry);
-            plan.exists = FileExists(mod.CreatePaths[m]);
-            return;
+        } else {
+            plan.keyValue = info.Get("CreateFileName" + std::to_string(m));
+            plan.name = EntryName(plan.keyValue);
+            plan.inside = IsInsideGameDirectory(plan.name);
+            if (!plan.inside)
+                return;
+            long h = static_cast<long>(blocks.Header(BlockKind::Create, m));
+            long b = 0, e = 0;
+            if (h > 0)
+                b = static_cast<long>(blocks.BeginAt(h));
+            if (b > 0)
+                e = static_cast<long>(blocks.EndAt(b));
+            plan.whole = BlockText(patch, b, e, plan.text);
         }
-        plan.keyValue = info.Get("CreateFileName" + std::to_string(m));
-        plan.name = EntryName(plan.keyValue);
-        plan.inside = IsInsideGameDirectory(plan.name);
-        if (!plan.inside)
-            return;
-        plan.path = JoinGamePath(gamePath, plan.name);
         plan.entry = "create: " + plan.name;
         plan.entryHash = TextHash(plan.entry);
-        plan.exists = FileExists(plan.path);
-        long h = static_cast<long>(blocks.Header(BlockKind::Create, m));
-        long b = 0, e = 0;
-        if (h > 0)
-            b = static_cast<long>(blocks.BeginAt(h));
-        if (b > 0)
-            e = static_cast<long>(blocks.EndAt(b));
-        plan.whole = BlockText(patch, b, e, plan.text);
     });
+    long lastWhole = 0; // creates 1 .. lastWhole got their paths; the one after it, if any, is not whole
     for (long m = 1; m <= mod.CreateFileCount; ++m) {
         CreatePlan& plan = creations[m];
         if (!plan.inside) {
@@ -453,16 +460,29 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
             view.Enabled = false;
             return;
         }
-        if (!again)
-            mod.CreatePaths[m] = std::move(plan.path);
-        if (plan.exists)
-            ++installed;
+        const GamePathMatch match = lookup.Find(plan.name);
+        if (!match.ambiguity.empty()) {
+            if (again) // as a run that took the file apart anew leaves them
+                for (long later = m; later <= mod.CreateFileCount; ++later)
+                    mod.CreatePaths[later] = mod.CreateTexts[later] = "0";
+            port.Show("The file \"" + JoinGamePath(gamePath, plan.name) + "\" cannot be created. " +
+                          match.ambiguity,
+                      "File Not Found.", Icon::Critical, Buttons::Ok);
+            SetStatus(view, kStatusFileNotFound, "Error", false);
+            return;
+        }
+        mod.CreatePaths[m] = match.path;
         if (!plan.whole)
             return invalid();
         if (!again)
             mod.CreateTexts[m] = std::move(plan.text);
         list.Add(plan.entryHash, plan.entry);
+        lastWhole = m;
     }
+    ForChunks(static_cast<std::size_t>(lastWhole),
+              [&](std::size_t i) { creations[i + 1].exists = FileExists(mod.CreatePaths[i + 1]); });
+    for (long m = 1; m <= lastWhole; ++m)
+        installed += creations[m].exists;
 
     // Every operation was gone through: what the next run on the same unchanged file can take over.
     if (again) {

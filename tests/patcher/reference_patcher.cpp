@@ -1,6 +1,7 @@
 #include "reference_patcher.h"
 
 #include "ascii.h"
+#include "game_folder.h"
 #include "game_paths.h"
 #include "profile.h"
 #include "safe_write.h"
@@ -145,6 +146,7 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
             at.e = FindFrom(lower, "**end**", at.b);
     };
 
+    GamePathLookup lookup(gamePath);
     for (long n = 1; n <= mod.OpCount; ++n) {
         Located at;
         locate("search", n, at);
@@ -171,10 +173,13 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
             view.Enabled = false;
             return;
         }
-        mod.TargetPaths[n] = JoinGamePath(gamePath, name);
-        if (!FileExists(mod.TargetPaths[n])) {
-            port.Show("The file \"" + mod.TargetPaths[n] + "\" was not found.", "File Not Found.",
-                      Icon::Critical, Buttons::Ok);
+        // A name that does not exist as written is looked up ignoring letter case.
+        const GamePathMatch match = lookup.Find(name);
+        mod.TargetPaths[n] = match.ambiguity.empty() ? match.path : JoinGamePath(gamePath, name);
+        if (!match.ambiguity.empty() || !FileExists(mod.TargetPaths[n])) {
+            port.Show("The file \"" + mod.TargetPaths[n] + "\" was not found." +
+                          (match.ambiguity.empty() ? "" : " " + match.ambiguity),
+                      "File Not Found.", Icon::Critical, Buttons::Ok);
             SetStatus(view, kStatusFileNotFound, "Error", false);
             return;
         }
@@ -206,7 +211,15 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
             view.Enabled = false;
             return;
         }
-        mod.CreatePaths[m] = JoinGamePath(gamePath, name);
+        const GamePathMatch match = lookup.Find(name);
+        if (!match.ambiguity.empty()) {
+            port.Show("The file \"" + JoinGamePath(gamePath, name) + "\" cannot be created. " +
+                          match.ambiguity,
+                      "File Not Found.", Icon::Critical, Buttons::Ok);
+            SetStatus(view, kStatusFileNotFound, "Error", false);
+            return;
+        }
+        mod.CreatePaths[m] = match.path;
         if (FileExists(mod.CreatePaths[m]))
             ++installed;
         Located at;
