@@ -10,9 +10,12 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 using namespace zarn;
 using namespace zarn::test;
@@ -20,7 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(_WIN32)
+constexpr int kRounds = 300; // the Windows leg runs under Wine, where every file operation is slow
+#elif defined(__SANITIZE_ADDRESS__)
 constexpr int kRounds = 600;
 #else
 constexpr int kRounds = 2500;
@@ -31,22 +36,31 @@ constexpr int kRounds = 2500;
 class WorkDir {
 public:
     WorkDir() {
-        fs::path base = fs::temp_directory_path();
-        if (::access("/dev/shm", W_OK) == 0)
-            base = "/dev/shm";
-        std::string pattern = (base / "zarn-oracle-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
+#ifndef _WIN32
+        if (::access("/dev/shm", W_OK) == 0) {
+            std::string pattern = "/dev/shm/zarn-oracle-XXXXXX";
+            if (::mkdtemp(pattern.data())) {
+                path_ = pattern;
+                return;
+            }
+        }
+#endif
+        fallback_.emplace();
+        path_ = fallback_->path();
     }
     ~WorkDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
+        if (!fallback_) {
+            std::error_code ec;
+            fs::remove_all(path_, ec);
+        }
     }
-    const fs::path& path() const { return path_; }
+    const fs::path& path() const {
+        return path_;
+    }
 
 private:
     fs::path path_;
+    std::optional<TempDir> fallback_;
 };
 
 using Tree = std::map<std::string, std::string>; // relative path -> bytes
