@@ -32,8 +32,11 @@ struct Line {
 bool NextLine(std::string_view text, std::size_t pos, Line& line) {
     if (pos >= text.size())
         return false;
-    std::size_t end = text.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) {
+    // A plain loop: find_first_of looks each byte up in the set of two, which costs far more.
+    std::size_t end = pos;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+        ++end;
+    if (end == text.size()) {
         line = {pos, text.size(), text.size()};
         return true;
     }

@@ -17,6 +17,12 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#ifndef _WIN32
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace zarn {
 namespace {
@@ -135,6 +141,61 @@ std::optional<Stamp> StampOf(const std::string& path) {
     return stamp;
 }
 
+// The bytes of the mod-patch. A large one is read in a few stretches side by side, into memory
+// that is not cleared first; anything unusual (and every other system) goes to TryReadFile, which
+// gives the failure its message.
+struct PatchText {
+    std::unique_ptr<char[]> bytes;
+    std::string read;
+    std::string_view view;
+};
+
+FileResult ReadPatch(const std::string& path, PatchText& out) {
+#ifndef _WIN32
+    constexpr std::size_t kStretch = 4 << 20;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<std::size_t>(st.st_size) >= 2 * kStretch) {
+        const auto size = static_cast<std::size_t>(st.st_size);
+        out.bytes.reset(new char[size]);
+        const std::size_t stretches = std::min<std::size_t>(8, size / kStretch);
+        std::vector<char> whole(stretches, 1);
+        ForEachIndex(
+            stretches,
+            [&](std::size_t i) {
+                std::size_t from = size * i / stretches;
+                const std::size_t to = size * (i + 1) / stretches;
+                while (from < to) {
+                    const ssize_t n =
+                        ::pread(fd, out.bytes.get() + from, to - from, static_cast<off_t>(from));
+                    if (n < 0 && errno == EINTR)
+                        continue;
+                    if (n <= 0) {
+                        whole[i] = 0;
+                        return;
+                    }
+                    from += static_cast<std::size_t>(n);
+                }
+            },
+            1);
+        char more = 0;
+        const bool ended = ::pread(fd, &more, 1, static_cast<off_t>(size)) == 0; // it did not grow
+        const bool closed = ::close(fd) == 0;
+        if (ended && closed && std::all_of(whole.begin(), whole.end(), [](char w) { return w != 0; })) {
+            out.view = std::string_view(out.bytes.get(), size);
+            return {};
+        }
+        out.bytes.reset();
+    } else if (fd >= 0) {
+        ::close(fd);
+    }
+#endif
+    FileResult result = TryReadFile(path, out.read);
+    out.view = out.read;
+    return result;
+}
+
 } // namespace
 
 // What a run took from the mod-patch that the lists do not hold.
@@ -163,12 +224,14 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
                    mod.TargetPaths.size() == again->ops && mod.CreatePaths.size() == again->creates &&
                    mod.CreateTexts.size() == again->creates))
         again.reset();
-    std::string patch;
+    PatchText patchText;
+    std::string_view patch;
     FileResult patchRead;
     std::optional<ProfileSection> keys;
     std::optional<BlockIndex> blockIndex;
     if (!again)
-        patchRead = TryReadFile(modFileName, patch);
+        patchRead = ReadPatch(modFileName, patchText);
+    patch = patchText.view;
     // The keys and the places of the blocks are independent of each other: worked out side by side.
     RunBoth([&] { keys.emplace(patch, "Info"); }, [&] { blockIndex.emplace(patch); });
     const ProfileSection& info = *keys;

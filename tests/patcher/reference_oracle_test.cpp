@@ -271,38 +271,41 @@ private:
 
 } // namespace
 
+// Loading, then two clicks of the action button, the real way or the reference way, from the same
+// game directory and mod-patch.
+std::vector<Snapshot> ThreeSteps(bool real, const fs::path& gameDir, const Tree& start,
+                                 const std::string& patchPath, const std::string& patch) {
+    const std::string game = gameDir.string();
+    WriteTree(gameDir, start);
+    WriteBytes(patchPath, patch);
+    std::vector<Snapshot> steps;
+    ScriptedPort port;
+    LoadedMod mod;
+    InstallerView view;
+    for (int step = 0; step < 3; ++step) {
+        port.shown.clear();
+        if (step == 0)
+            real ? LoadMod(patchPath, game, port, mod, view)
+                 : reference::LoadMod(patchPath, game, port, mod, view);
+        else
+            real ? cmdMOD_Click(patchPath, game, false, port, mod, view)
+                 : reference::cmdMOD_Click(patchPath, game, port, mod, view);
+        steps.push_back({port.shown, view, mod, ReadTree(gameDir)});
+    }
+    return steps;
+}
+
 TEST(ReferenceOracle, LoadInstallAndUninstallAgreeWithTheStepByStepWay) {
     WorkDir work;
     const fs::path gameDir = work.path() / "game";
-    const std::string game = gameDir.string();
     const std::string patchPath = (work.path() / "mod.zarn").string();
     Generator generate(20241218);
     int clicked = 0;
     for (int round = 0; round < kRounds; ++round) {
         const Tree start = generate.Game();
         const std::string patch = generate.Patch();
-
-        // The same three steps, the real way and the reference way, from the same start.
-        auto run = [&](bool real) {
-            WriteTree(gameDir, start);
-            WriteBytes(patchPath, patch);
-            std::vector<Snapshot> steps;
-            ScriptedPort port;
-            LoadedMod mod;
-            InstallerView view;
-            for (int step = 0; step < 3; ++step) {
-                port.shown.clear();
-                if (step == 0)
-                    real ? LoadMod(patchPath, game, port, mod, view)
-                         : reference::LoadMod(patchPath, game, port, mod, view);
-                else
-                    real ? cmdMOD_Click(patchPath, game, false, port, mod, view)
-                         : reference::cmdMOD_Click(patchPath, game, port, mod, view);
-                steps.push_back({port.shown, view, mod, ReadTree(gameDir)});
-            }
-            return steps;
-        };
-        const std::vector<Snapshot> real = run(true), plain = run(false);
+        const std::vector<Snapshot> real = ThreeSteps(true, gameDir, start, patchPath, patch);
+        const std::vector<Snapshot> plain = ThreeSteps(false, gameDir, start, patchPath, patch);
         clicked += real[0].view.Enabled;
         for (std::size_t step = 0; step < real.size(); ++step) {
             ASSERT_TRUE(Same(real[step], plain[step]))
@@ -314,4 +317,33 @@ TEST(ReferenceOracle, LoadInstallAndUninstallAgreeWithTheStepByStepWay) {
     }
     // The rounds must reach the action button often enough to test it.
     EXPECT_GT(clicked, kRounds / 4);
+}
+
+// A mod-patch of many megabytes (one large created file) is read in stretches side by side.
+TEST(ReferenceOracle, LargeModPatchAgreesWithTheStepByStepWay) {
+    WorkDir work;
+    const fs::path gameDir = work.path() / "game";
+    const std::string patchPath = (work.path() / "mod.zarn").string();
+    Tree start;
+    start["ENGINE.exe"] = "MZ";
+    start["PROGRAM/a.txt"] = "alpha beta gamma\r\nalpha again\r\n";
+    std::string big;
+    for (int i = 0; big.size() < (10u << 20); ++i)
+        big += "line " + std::to_string(i) + " of the large created file\r\n";
+    const std::string patch =
+        "[Info]\r\nTitle=Large\r\nDescription=D\r\nNumOperations=2\r\nNumCreate=1\r\n"
+        "FileName1=PROGRAM\\a.txt\r\nFileName2=program\\A.TXT\r\n"
+        "CreateFileName1=PROGRAM\\big\\large.txt\r\n\r\n"
+        "[Create1]\r\n**Begin**\r\n" +
+        big +
+        "\r\n**End**\r\n\r\n"
+        "[Search1]\r\n**Begin**\r\nbeta\r\n**End**\r\n\r\n[Replace1]\r\n**Begin**\r\nBETA!\r\n**End**\r\n\r\n"
+        "[Search2]\r\n**Begin**\r\nalpha\r\n**End**\r\n\r\n[Replace2]\r\n**Begin**\r\nomega\r\n**End**\r\n";
+    const std::vector<Snapshot> real = ThreeSteps(true, gameDir, start, patchPath, patch);
+    const std::vector<Snapshot> plain = ThreeSteps(false, gameDir, start, patchPath, patch);
+    ASSERT_EQ(real[0].view.Status, kStatusNotInstalled);
+    for (std::size_t step = 0; step < real.size(); ++step)
+        EXPECT_TRUE(Same(real[step], plain[step])) << "step " << step << "\nreal:\n"
+                                                   << Describe(real[step]).substr(0, 2000) << "reference:\n"
+                                                   << Describe(plain[step]).substr(0, 2000);
 }
