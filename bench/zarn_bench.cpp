@@ -31,7 +31,7 @@ constexpr uint64_t kTreeSeed = 1700;
 
 struct Options {
     std::string zarnmod, out, work, self;
-    int runs = 5;
+    int runs = 7;
     std::vector<int> ops; // only these N of the full series, when given
     bool smoke = false, keep = false;
 };
