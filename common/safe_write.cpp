@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <system_error>
@@ -584,28 +585,68 @@ void SafeWriteBatch::Flush() {
 
 void SafeWriteBatch::Publish() {
     Flush();
+    // The renames of one folder go in the order added; those of different folders, which share
+    // nothing, side by side (a rename over a file also frees the old one, which takes its time).
+    // A folder is known by its identity, so that two spellings of it are one.
     std::vector<std::string> dirs;
-    std::set<std::string> seen;
-    for (Item& item : items_) {
-        if (item.state != State::Flushed)
-            continue;
-        // A backup never replaces what may have appeared under its name since it was staged.
-        if (item.kind == WriteTarget::New && os::Lstat(item.target) == 0) {
-            Fail(item, os::kExists);
-            continue;
+    std::vector<std::vector<std::size_t>> groups;
+    {
+        std::map<std::string, std::size_t> byName;
+        std::map<FileId, std::size_t> byId;
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            if (items_[i].state != State::Flushed)
+                continue;
+            std::string dir = DirectoryOf(items_[i].target);
+            auto named = byName.find(dir);
+            std::size_t group;
+            if (named != byName.end()) {
+                group = named->second;
+            } else {
+                const std::optional<FileId> id = IdentityOf(dir);
+                auto same = id ? byId.find(*id) : byId.end();
+                if (same != byId.end()) {
+                    group = same->second;
+                } else {
+                    group = groups.size();
+                    groups.emplace_back();
+                    dirs.push_back(dir);
+                    if (id)
+                        byId[*id] = group;
+                }
+                byName[dir] = group;
+            }
+            groups[group].push_back(i);
         }
-        if (os::Error err = os::Rename(item.temp, item.target, item.kind != WriteTarget::New); err != 0) {
-            Fail(item, err);
-            continue;
-        }
-        item.temp.clear();
-        item.state = State::Published;
-        std::string dir = DirectoryOf(item.target);
-        if (seen.insert(dir).second)
-            dirs.push_back(std::move(dir));
     }
-    for (const std::string& dir : dirs)
-        os::SyncDirectory(dir);
+    std::vector<os::Error> errors(items_.size(), 0);
+    SideBySide(groups.size() * 2, [&](std::size_t g) {
+        if (g % 2)
+            return; // two per group, so that even two folders get a thread each
+        for (std::size_t i : groups[g / 2]) {
+            Item& item = items_[i];
+            // A backup never replaces what may have appeared under its name since it was staged.
+            if (item.kind == WriteTarget::New && os::Lstat(item.target) == 0)
+                errors[i] = os::kExists;
+            else
+                errors[i] = os::Rename(item.temp, item.target, item.kind != WriteTarget::New);
+        }
+    });
+    std::vector<bool> renamed(groups.size(), false);
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        for (std::size_t i : groups[g]) {
+            Item& item = items_[i];
+            if (errors[i] != 0) {
+                Fail(item, errors[i]);
+                continue;
+            }
+            item.temp.clear();
+            item.state = State::Published;
+            renamed[g] = true;
+        }
+    }
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        if (renamed[g])
+            os::SyncDirectory(dirs[g]);
 }
 
 void SafeWriteBatch::Abort() {

@@ -6,6 +6,7 @@
 #include "text_cleanup.h"
 #include "text_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -68,7 +69,7 @@ std::optional<std::string> PlainInfoText(const ProfileKeys& keys) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const std::string& key = keys[i].first;
         if (key.empty() || IsProfileBlank(key.front()) || IsProfileBlank(key.back()) || key.front() == '[' ||
-            key.find_first_of("=\r\n") != std::string::npos)
+            std::any_of(key.begin(), key.end(), [](char c) { return c == '=' || c == '\r' || c == '\n'; }))
             return std::nullopt;
         std::size_t h = 14695981039346656037ull;
         for (char c : key)
@@ -90,7 +91,7 @@ std::optional<std::string> PlainInfoText(const ProfileKeys& keys) {
         std::string_view v = value;
         while (!v.empty() && (IsProfileBlank(v.front()) || v.front() == '\r' || v.front() == '\n'))
             v.remove_prefix(1);
-        if (v.find_first_of("\r\n") != std::string_view::npos)
+        if (std::any_of(v.begin(), v.end(), [](char c) { return c == '\r' || c == '\n'; }))
             return std::nullopt;
         text.append(key).append("=").append(v).append("\r\n");
     }

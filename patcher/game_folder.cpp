@@ -4,6 +4,7 @@
 #include "game_paths.h"
 #include "settings_store.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -76,14 +77,14 @@ GamePathMatch GamePathLookup::Find(std::string_view name) {
 
 #else
 
-std::vector<std::string>& GamePathLookup::Listing(const std::string& folder) {
+GamePathLookup::Listing& GamePathLookup::ListingOf(const std::string& folder) {
     auto [it, added] = listings_.try_emplace(folder);
     if (added) {
         if (DIR* dir = ::opendir(folder.c_str())) {
             while (const dirent* entry = ::readdir(dir)) {
                 std::string_view n = entry->d_name;
                 if (n != "." && n != "..")
-                    it->second.emplace_back(n);
+                    it->second.emplace(ToLowerAscii(n), std::make_pair(it->second.size(), std::string(n)));
             }
             ::closedir(dir);
         }
@@ -102,17 +103,22 @@ GamePathMatch GamePathLookup::Find(std::string_view name) {
     bool onDisk = true; // every part so far exists
     for (const std::string& part : Parts(name)) {
         const std::string folder = path;
-        std::vector<std::string>& listing = Listing(folder);
-        std::vector<std::string> matches;
+        Listing& listing = ListingOf(folder);
+        const std::string folded = ToLowerAscii(part);
+        std::vector<std::pair<std::size_t, std::string>> found;
         bool exact = false;
-        for (const std::string& entry : listing) {
-            if (entry == part) {
+        for (auto [it, end] = listing.equal_range(folded); it != end; ++it) {
+            if (it->second.second == part) {
                 exact = true;
                 break;
             }
-            if (EqualsIgnoreCase(entry, part))
-                matches.push_back(entry);
+            found.push_back(it->second);
         }
+        // In the order of the listing, as a walk over it would meet them.
+        std::sort(found.begin(), found.end());
+        std::vector<std::string> matches;
+        for (auto& f : found)
+            matches.push_back(std::move(f.second));
         if (exact) {
             path += "/" + part;
             continue;
@@ -126,7 +132,7 @@ GamePathMatch GamePathLookup::Find(std::string_view name) {
         }
         if (matches.empty()) {
             // Still to be made: the name's own spelling, found by later names of this lookup.
-            listing.push_back(part);
+            listing.emplace(folded, std::make_pair(listing.size(), part));
             onDisk = false;
             path += "/" + part;
         } else {

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zarn {
@@ -38,9 +39,12 @@ public:
     GamePathMatch Find(std::string_view name);
 
 private:
-    std::vector<std::string>& Listing(const std::string& folder);
+    // The entries of a folder, planned ones included, by their names folded to lower case; with each
+    // its place in the folder's listing.
+    using Listing = std::unordered_multimap<std::string, std::pair<std::size_t, std::string>>;
+    Listing& ListingOf(const std::string& folder);
     std::string gamePath_;
-    std::unordered_map<std::string, std::vector<std::string>> listings_; // entries, planned ones included
+    std::unordered_map<std::string, Listing> listings_;
 };
 
 } // namespace zarn
