@@ -371,7 +371,7 @@ bool ModAction::EditGameFiles() {
         std::string text, result;
         std::vector<bool> applied;
     };
-    constexpr std::size_t kBatch = 16;
+    constexpr std::size_t kBatch = 48;
     std::vector<SafeWriteBatch::WriteRequest> requests;
     for (std::size_t first = 0; first < files_.size(); first += kBatch) {
         const std::size_t count = std::min(kBatch, files_.size() - first);
@@ -383,15 +383,19 @@ bool ModAction::EditGameFiles() {
             if (wantBackup[f])
                 MarkBackedUp(files_[f].id);
         }
-        ForEachIndex(count, [&](std::size_t i) {
-            const std::size_t f = first + i;
-            if (!wantBackup[f] && files_[f].pending.empty())
-                return;
-            Worked& w = worked[i];
-            w.read = TryReadFile(files_[f].paths.front(), w.text);
-            if (w.read && !files_[f].pending.empty())
-                w.result = ApplySplices(wantBackup[f] ? w.text : std::move(w.text), splicesOf[f], w.applied);
-        });
+        ForEachIndex(
+            count,
+            [&](std::size_t i) {
+                const std::size_t f = first + i;
+                if (!wantBackup[f] && files_[f].pending.empty())
+                    return;
+                Worked& w = worked[i];
+                w.read = TryReadFile(files_[f].paths.front(), w.text);
+                if (w.read && !files_[f].pending.empty())
+                    w.result =
+                        ApplySplices(wantBackup[f] ? w.text : std::move(w.text), splicesOf[f], w.applied);
+            },
+            1);
         for (std::size_t i = 0; i < count; ++i) {
             EditedFile& file = files_[first + i];
             Worked& w = worked[i];
