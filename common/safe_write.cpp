@@ -55,6 +55,9 @@ bool IsMissing(Error err) {
 bool IsExisting(Error err) {
     return err == EEXIST;
 }
+bool IsNoSpace(Error err) {
+    return err == ENOSPC || err == EDQUOT;
+}
 
 // The mode of a temporary that replaces a file, until it takes the file's own; of a new file.
 constexpr unsigned kPrivateMode = 0600;
@@ -197,6 +200,9 @@ bool IsMissing(Error err) {
 }
 bool IsExisting(Error err) {
     return err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS;
+}
+bool IsNoSpace(Error err) {
+    return err == ERROR_DISK_FULL || err == ERROR_HANDLE_DISK_FULL;
 }
 
 // Attributes a replacement or a copy keeps; read-only is refused before, directory and the rest are
@@ -550,6 +556,11 @@ std::size_t SafeWriteBatch::AddAll(const std::vector<WriteRequest>& requests) {
             const WriteRequest& r = requests[done + i];
             errors[i] = Stage(items_[base + i], r.content, r.mode);
         });
+        // Side by side, writes that would fit one after the other can all run out of room together;
+        // those are tried again one by one, in order, in the room the failed ones left.
+        for (std::size_t i = 0; i < count; ++i)
+            if (os::IsNoSpace(errors[i]))
+                errors[i] = Stage(items_[base + i], requests[done + i].content, requests[done + i].mode);
         for (std::size_t i = 0; i < count; ++i)
             Settle(items_[base + i], errors[i]);
         done += count;
