@@ -1,6 +1,7 @@
 #include "text_file.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -25,7 +26,9 @@ FileResult StatExistingFile(const std::string& path, struct stat& st) {
 
 // A file without any write bit counts as read-only, also for a user (such as root) whom the
 // system would let write it.
-bool IsReadOnly(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+bool IsReadOnly(const struct stat& st) {
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
 
 bool WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
@@ -87,10 +90,22 @@ FileResult TryReplaceFile(const std::string& path, std::string_view text) {
     struct stat st {};
     if (auto r = StatExistingFile(path, st); !r)
         return r;
-    if (IsReadOnly(st))
+    // The rename needs only a writable folder, so the file's own permission is checked here.
+    if (IsReadOnly(st) || ::access(path.c_str(), W_OK) != 0)
         return Failure(EACCES, path);
 
-    std::string temp = path + ".zarntmp.XXXXXX";
+    // A symbolic link is written through, as an ordinary write would: the file it names gets the
+    // new content and the link stays.
+    std::string target = path;
+    if (struct stat link{}; ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        char* resolved = ::realpath(path.c_str(), nullptr);
+        if (!resolved)
+            return Failure(errno, path);
+        target = resolved;
+        std::free(resolved);
+    }
+
+    std::string temp = target + ".zarntmp.XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return Failure(errno, path);
@@ -99,6 +114,11 @@ FileResult TryReplaceFile(const std::string& path, std::string_view text) {
         ::unlink(temp.c_str());
         return Failure(err, path);
     };
+    // Owner and group stay those of the file as far as the system allows (a user may give a file only
+    // to himself, and only to his own groups); the permission bits stay always.
+    const bool ownerKept =
+        ::fchown(fd, st.st_uid, st.st_gid) == 0 || ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
+    (void)ownerKept;
     if (::fchmod(fd, st.st_mode & 07777) != 0)
         return fail(errno);
     if (!WriteAll(fd, text))
@@ -110,13 +130,13 @@ FileResult TryReplaceFile(const std::string& path, std::string_view text) {
         ::unlink(temp.c_str());
         return Failure(err, path);
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
         int err = errno;
         ::unlink(temp.c_str());
         return Failure(err, path);
     }
     // The rename itself lasts only once the directory entry is on disk.
-    int dirFd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dirFd = ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);

@@ -46,7 +46,6 @@ private:
 struct GameFile {
     FileResult read;
     std::string text;
-    bool reported = false;
 };
 
 class GameFiles {
@@ -113,21 +112,22 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
     } catch (const Overflow&) {
         return invalid();
     }
-    if (mod.OpCount < 0 || mod.CreateFileCount < 0)
+    // The lists are made anew one after the other, operations first, and filled with "0" only once
+    // all of them are made: a negative create count fails with the operation lists new and empty.
+    if (mod.OpCount < 0)
         return invalid();
-
     const std::size_t ops = static_cast<std::size_t>(mod.OpCount) + 1;
-    const std::size_t creates = static_cast<std::size_t>(mod.CreateFileCount) + 1;
-    auto fresh = [](std::vector<std::string>& list, std::size_t size) {
-        list.assign(size, "0");
-        list[0].clear();
-    };
-    fresh(mod.SearchTexts, ops);
-    fresh(mod.ReplaceTexts, ops);
-    fresh(mod.TargetPaths, ops);
+    for (auto* texts : {&mod.SearchTexts, &mod.ReplaceTexts, &mod.TargetPaths})
+        texts->assign(ops, std::string());
     mod.OpInstalled.assign(ops, false);
-    fresh(mod.CreatePaths, creates);
-    fresh(mod.CreateTexts, creates);
+    if (mod.CreateFileCount < 0)
+        return invalid();
+    const std::size_t creates = static_cast<std::size_t>(mod.CreateFileCount) + 1;
+    for (auto* texts : {&mod.CreatePaths, &mod.CreateTexts})
+        texts->assign(creates, std::string());
+    for (auto* texts :
+         {&mod.SearchTexts, &mod.ReplaceTexts, &mod.TargetPaths, &mod.CreatePaths, &mod.CreateTexts})
+        std::fill(texts->begin() + 1, texts->end(), "0");
 
     FileList list(view.Files);
 
@@ -227,18 +227,14 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
     }
 
     for (long n = 1; n < reached; ++n) {
-        GameFile& file = files[fileOf[n]];
-        if (!file.reported) {
-            file.reported = true;
-            ReportFileError(file.read, port);
-        }
-        bool inPlace = replaceFound[n];
-        bool missing = !searchFound[n] && !replaceFound[n];
-        if (mod.ReplaceTexts[n].empty()) {
-            // A deletion is in place once its search text is gone from the file.
-            inPlace = !searchFound[n];
-            missing = false;
-        }
+        // Each operation reads its file anew in the user's eyes: a file that cannot be read is
+        // reported for every operation that names it, just before that operation's own message.
+        ReportFileError(files[fileOf[n]].read, port);
+        const bool missing = !searchFound[n] && !replaceFound[n];
+        // An empty replace text occurs in every file that is not empty, so a deletion is in place
+        // only once its search text is gone. A file that is empty or could not be read still
+        // holds neither text: that stays a data error.
+        const bool inPlace = mod.ReplaceTexts[n].empty() ? !missing && !searchFound[n] : replaceFound[n];
         if (missing) {
             dataError = true;
             port.Show("Data error in Search & Replace operation #" + std::to_string(n) +
@@ -262,7 +258,8 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
         view.Enabled = false;
         return;
     case Stop::FileNotFound:
-        port.Show("The file \"" + stopText + "\" was not found.", "File Not Found.", Icon::Critical, Buttons::Ok);
+        port.Show("The file \"" + stopText + "\" was not found.", "File Not Found.", Icon::Critical,
+                  Buttons::Ok);
         SetStatus(view, kStatusFileNotFound, "Error", false);
         return;
     }

@@ -1,0 +1,106 @@
+#include "frm_main_logic.h"
+
+#include "game_paths.h"
+#include "install.h"
+#include "version.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace zarn {
+
+std::string InstallerCaption(int major, int minor, int revision) {
+    return "Zarnholt MOD-Patcher v" + std::to_string(major) + "." + std::to_string(minor) +
+           std::to_string(revision);
+}
+
+std::string InstallerCaption() {
+    return InstallerCaption(kVersionMajor, kVersionMinor, kVersionRevision);
+}
+
+float CentredEdge(float screenExtent, float windowExtent) {
+    return screenExtent / 2 - windowExtent / 2;
+}
+
+float EdgeFromText(const std::string& text, float fallback) {
+    std::size_t first = text.find_first_not_of(" \t");
+    std::size_t last = text.find_last_not_of(" \t");
+    if (first == std::string::npos)
+        return fallback;
+    const char* begin = text.data() + first;
+    const char* end = text.data() + last + 1;
+    if (*begin == '+')
+        ++begin;
+    float value = 0;
+    // Not locale-bound: the values are written as whole numbers and must read back under any locale.
+    auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::general);
+    if (ec != std::errc() || ptr != end || !std::isfinite(value))
+        return fallback;
+    return value;
+}
+
+float OnScreenEdge(float edge, float screenExtent, float centred) {
+    return (edge > screenExtent || edge < 0) ? centred : edge;
+}
+
+std::string EdgeText(float edge) {
+    char buffer[32];
+    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, edge);
+    return ec == std::errc() ? std::string(buffer, ptr) : std::string("0");
+}
+
+StartUp FrmMainLogic::Form_Load(Extent screen, Extent window, const std::string& programDir) {
+    StartUp start;
+    start.caption = InstallerCaption();
+    GamePath = settings_.GetSetting(kSettingsApp, kSettingsSection, "GamePath", kDefaultGamePath);
+    CmnDlg1.initDir = settings_.GetSetting(kSettingsApp, kSettingsSection, "ModPath", programDir);
+
+    const float centredTop = CentredEdge(screen.height, window.height);
+    const float centredLeft = CentredEdge(screen.width, window.width);
+    float top = EdgeFromText(
+        settings_.GetSetting(kSettingsApp, kSettingsSection, "Top", EdgeText(centredTop)), centredTop);
+    float left = EdgeFromText(
+        settings_.GetSetting(kSettingsApp, kSettingsSection, "Left", EdgeText(centredLeft)), centredLeft);
+    left = OnScreenEdge(left, screen.width, centredLeft);
+    top = OnScreenEdge(top, screen.height, centredTop);
+    // Both edges now lie on the screen or at its centre, so they fit an int.
+    start.left = static_cast<int>(std::lround(left));
+    start.top = static_cast<int>(std::lround(top));
+
+    start.askGamePath = !FileExists(JoinGamePath(GamePath, "ENGINE.exe"));
+    return start;
+}
+
+void FrmMainLogic::cmdOpen_Click() {
+    FileDialogRequest request = CmnDlg1;
+    // Before the first choice the dialog shows the stored mod-patch selected in its folder.
+    if (request.fileName.empty() && FileExists(request.initDir))
+        request.fileName = request.initDir;
+    if (auto chosen = dialogs_.ShowOpen(request))
+        CmnDlg1.fileName = *chosen;
+    modFileName_ = CmnDlg1.fileName;
+    if (modFileName_.empty())
+        return;
+    settings_.SaveSetting(kSettingsApp, kSettingsSection, "ModPath", modFileName_);
+    LoadMod(modFileName_, GamePath, port_, mod_, view_);
+}
+
+void FrmMainLogic::OpenModFile(const std::string& path) {
+    if (path.empty())
+        return;
+    CmnDlg1.fileName = path;
+    modFileName_ = path;
+    settings_.SaveSetting(kSettingsApp, kSettingsSection, "ModPath", modFileName_);
+    LoadMod(modFileName_, GamePath, port_, mod_, view_);
+}
+
+void FrmMainLogic::cmdMOD_Click(bool backup) {
+    zarn::cmdMOD_Click(modFileName_, GamePath, backup, port_, mod_, view_);
+}
+
+void FrmMainLogic::Form_Unload(int left, int top) {
+    settings_.SaveSetting(kSettingsApp, kSettingsSection, "Left", EdgeText(static_cast<float>(left)));
+    settings_.SaveSetting(kSettingsApp, kSettingsSection, "Top", EdgeText(static_cast<float>(top)));
+}
+
+} // namespace zarn

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "file_dialog_port.h"
+#include "load_mod.h"
+#include "message_port.h"
+#include "settings_store.h"
+
+#include <string>
+
+namespace zarn {
+
+// "Zarnholt MOD-Patcher v" + major + "." + minor + revision, with nothing between minor and
+// revision: version 1.0.9 reads v1.09.
+std::string InstallerCaption(int major, int minor, int revision);
+// The caption for the program's own version.
+std::string InstallerCaption();
+
+// Window placement, one axis at a time, in pixels (the toolkit's unit, also where it is stored).
+
+// The screen's extent halved minus the window's extent halved: the window centred on that axis.
+float CentredEdge(float screenExtent, float windowExtent);
+// A stored edge read back as a number (blanks around it allowed); text that is not a number, or
+// names no finite one, gives `fallback`.
+float EdgeFromText(const std::string& text, float fallback);
+// Only a corner beyond the screen's extent or before its origin brings the window back to
+// `centred`; an edge exactly at the extent, or a window hanging partly off the screen, stays.
+float OnScreenEdge(float edge, float screenExtent, float centred);
+// An edge as it is stored: a whole number is written without a decimal part.
+std::string EdgeText(float edge);
+
+struct Extent {
+    float width = 0;
+    float height = 0;
+};
+
+// What the main window does at start.
+struct StartUp {
+    std::string caption;
+    int left = 0;
+    int top = 0;
+    bool askGamePath = false; // no ENGINE.exe in GamePath: show the game directory dialog
+};
+
+// The installer's main window as plain logic: it owns the game directory, the open mod-patch and the
+// open dialog's state, and talks to the user only through the ports.
+class FrmMainLogic {
+public:
+    FrmMainLogic(SettingsStore& settings, MessagePort& port, FileDialogPort& dialogs)
+        : settings_(settings), port_(port), dialogs_(dialogs) {}
+
+    // Reads the settings in this order: GamePath, ModPath (the open dialog's starting place), Top,
+    // Left; places the window (each axis by itself) and checks GamePath for the game executable.
+    // `screen` and `window` are the screen's size and the window's outer size.
+    StartUp Form_Load(Extent screen, Extent window, const std::string& programDir);
+
+    // The open dialog; a chosen file (or, after a cancel, the one chosen last time) is stored as
+    // ModPath and then loaded. A cancel before any file was ever chosen does nothing.
+    void cmdOpen_Click();
+    // Opens a mod-patch exactly as if it had been chosen in the open dialog.
+    void OpenModFile(const std::string& path);
+    // Installs or un-installs the open mod-patch, then shows the new status.
+    void cmdMOD_Click(bool backup);
+    // Stores the window's position: Left, then Top.
+    void Form_Unload(int left, int top);
+
+    std::string GamePath;
+    // The open dialog. Its fileName persists between uses: empty until a file is first chosen, then
+    // the last file chosen, which a cancelled dialog leaves as it is.
+    FileDialogRequest CmnDlg1{"Open Patch", "ZARN Files (*.zarn)|*.zarn|All Files (*.*)|*.*", "zarn", "", ""};
+
+    const std::string& ModFileName() const { return modFileName_; }
+    const InstallerView& View() const { return view_; }
+    const LoadedMod& Mod() const { return mod_; }
+
+private:
+    SettingsStore& settings_;
+    MessagePort& port_;
+    FileDialogPort& dialogs_;
+    std::string modFileName_;
+    LoadedMod mod_;
+    InstallerView view_;
+};
+
+} // namespace zarn

@@ -1,0 +1,30 @@
+#include "frm_main.h"
+#include "qt_settings_store.h"
+#include "version.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QStringList>
+#include <QTimer>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("ZarnModPatcher");
+    QApplication::setApplicationVersion(
+        QString("%1.%2.%3").arg(zarn::kVersionMajor).arg(zarn::kVersionMinor).arg(zarn::kVersionRevision));
+    QGuiApplication::setDesktopFileName("zarnmodpatcher");
+    QApplication::setWindowIcon(QIcon(":/icons/zarnmodpatcher.png"));
+
+    zarn::QtSettingsStore settings;
+    zarn::FrmMain window(settings);
+    window.show();
+
+    // A mod-patch given as the first argument (as a file manager does) opens as if chosen.
+    const QStringList args = QApplication::arguments();
+    if (args.size() > 1) {
+        const QString patch = QFileInfo(args.at(1)).absoluteFilePath();
+        QTimer::singleShot(0, &window, [&window, patch] { window.OpenAtStart(patch); });
+    }
+    return QApplication::exec();
+}

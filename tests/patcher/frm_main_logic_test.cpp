@@ -1,0 +1,247 @@
+#include "frm_main_logic.h"
+#include "window_fakes.h"
+
+#include <gtest/gtest.h>
+
+using namespace zarn;
+using namespace zarn::test;
+
+namespace {
+
+constexpr const char* kPatch =
+    "[Info]\r\nTitle=Longer Nights\r\nDescription=Nights last longer.\r\nNumOperations=1\r\n"
+    "NumCreate=0\r\nFileName1=PROGRAM\\weather.txt\r\n\r\n"
+    "[Search1]\r\n**Begin**\r\nnight = 8;\r\n**End**\r\n\r\n"
+    "[Replace1]\r\n**Begin**\r\nnight = 12;\r\n**End**\r\n";
+
+// A game directory with its executable and one game file, and a mod-patch beside it.
+struct GameFixture {
+    TempDir dir;
+    std::string game = (dir.path() / "game").string();
+    std::string patch;
+    GameFixture() {
+        dir.Write("game/ENGINE.exe", "");
+        dir.Write("game/PROGRAM/weather.txt", "night = 8;\r\n");
+        patch = dir.Write("mods/LongerNights.zarn", kPatch);
+    }
+};
+
+struct MainWindow {
+    RecordingSettings settings;
+    WatchingPort port;
+    ScriptedFileDialog dialogs;
+    FrmMainLogic logic{settings, port, dialogs};
+    StartUp Load() { return logic.Form_Load({1000, 800}, {400, 300}, "/opt/zarn"); }
+};
+
+} // namespace
+
+TEST(InstallerCaption, MinorAndRevisionStandSideBySide) {
+    EXPECT_EQ(InstallerCaption(), "Zarnholt MOD-Patcher v1.09");
+    EXPECT_EQ(InstallerCaption(2, 1, 10), "Zarnholt MOD-Patcher v2.110");
+}
+
+TEST(WindowPlacement, EdgeFromTextFallsBackOnAnythingButANumber) {
+    struct Row {
+        const char* text;
+        float expected;
+    };
+    for (const Row& row :
+         {Row{"120", 120}, Row{" -15 ", -15}, Row{"+7", 7}, Row{"12.5", 12.5f}, Row{"", 99}, Row{"abc", 99},
+          Row{"12px", 99}, Row{"1,5", 99}, Row{"nan", 99}, Row{"inf", 99}, Row{"1e999", 99}})
+        EXPECT_EQ(EdgeFromText(row.text, 99), row.expected) << "stored: '" << row.text << "'";
+}
+
+TEST(WindowPlacement, WholeNumbersAreStoredWithoutDecimalPart) {
+    EXPECT_EQ(EdgeText(640), "640");
+    EXPECT_EQ(EdgeText(-15), "-15");
+    EXPECT_EQ(EdgeText(12.5f), "12.5");
+}
+
+// Screen 1000 x 800, window 400 x 300: centred at left 300, top 250.
+TEST(FrmMainLoad, PlacesEachAxisByItselfWithStrictScreenBounds) {
+    struct Row {
+        std::optional<std::string> left, top;
+        int expectedLeft, expectedTop;
+    };
+    const Row rows[] = {
+        {std::nullopt, std::nullopt, 300, 250}, // first start: centred
+        {"120", "80", 120, 80},                 // restored as stored
+        {"-15", "80", 300, 80},                 // left of the origin
+        {"1001", "80", 300, 80},                // one more than the screen width
+        {"1000", "800", 1000, 800},             // exactly the screen's extent stays
+        {"900", "700", 900, 700},               // hanging partly off the screen stays
+        {"120", "801", 120, 250},               // top off while left on: only the top is centred
+        {"120", "-1", 120, 250},
+        {"abc", "", 300, 250}, // not a number: centred
+        {"0", "0", 0, 0},
+    };
+    for (const Row& row : rows) {
+        MainWindow w;
+        if (row.left)
+            w.settings.Set("Left", *row.left);
+        if (row.top)
+            w.settings.Set("Top", *row.top);
+        StartUp start = w.Load();
+        EXPECT_EQ(start.left, row.expectedLeft) << "Left=" << row.left.value_or("(none)");
+        EXPECT_EQ(start.top, row.expectedTop) << "Top=" << row.top.value_or("(none)");
+    }
+}
+
+TEST(FrmMainLoad, ReadsSettingsInOrderWithTheirDefaults) {
+    MainWindow w;
+    StartUp start = w.Load();
+    EXPECT_EQ(start.caption, "Zarnholt MOD-Patcher v1.09");
+    EXPECT_EQ(w.settings.log,
+              (std::vector<std::string>{"get GamePath", "get ModPath", "get Top", "get Left"}));
+    EXPECT_EQ(w.logic.GamePath, kDefaultGamePath);
+    EXPECT_EQ(w.logic.CmnDlg1.initDir, "/opt/zarn");
+    EXPECT_TRUE(start.askGamePath);
+    EXPECT_TRUE(w.settings.values.empty()) << "the start writes nothing";
+}
+
+TEST(FrmMainLoad, AsksForTheGameDirectoryOnlyWithoutItsExecutable) {
+    GameFixture fx;
+    MainWindow w;
+    w.settings.Set("GamePath", fx.game);
+    w.settings.Set("ModPath", fx.patch);
+    StartUp start = w.Load();
+    EXPECT_FALSE(start.askGamePath);
+    EXPECT_EQ(w.logic.GamePath, fx.game);
+    EXPECT_EQ(w.logic.CmnDlg1.initDir, fx.patch);
+    EXPECT_EQ(w.logic.View().Status, kNoModLoaded) << "nothing of the last mod-patch is loaded at start";
+
+    std::filesystem::remove(fx.dir.path() / "game/ENGINE.exe");
+    MainWindow again;
+    again.settings.Set("GamePath", fx.game);
+    EXPECT_TRUE(again.Load().askGamePath);
+}
+
+TEST(FrmMainUnload, StoresLeftThenTopAndReopensAtTheSamePlace) {
+    MainWindow w;
+    w.Load();
+    w.settings.log.clear();
+    w.logic.Form_Unload(123, -4);
+    EXPECT_EQ(w.settings.log, (std::vector<std::string>{"save Left=123", "save Top=-4"}));
+
+    MainWindow next;
+    next.settings.values = w.settings.values;
+    next.logic.Form_Unload(420, 37);
+    StartUp start = next.Load();
+    EXPECT_EQ(start.left, 420);
+    EXPECT_EQ(start.top, 37);
+}
+
+TEST(FrmMainOpen, AsksTheOpenDialogForAPatch) {
+    GameFixture fx;
+    MainWindow w;
+    w.settings.Set("ModPath", fx.patch);
+    w.Load();
+    w.logic.cmdOpen_Click();
+    ASSERT_EQ(w.dialogs.requests.size(), 1u);
+    const FileDialogRequest& r = w.dialogs.requests[0];
+    EXPECT_EQ(r.title, "Open Patch");
+    EXPECT_EQ(r.filter, "ZARN Files (*.zarn)|*.zarn|All Files (*.*)|*.*");
+    EXPECT_EQ(r.defaultExt, "zarn");
+    EXPECT_EQ(r.initDir, fx.patch);
+    EXPECT_EQ(r.fileName, fx.patch) << "the stored mod-patch is shown selected";
+}
+
+TEST(FrmMainOpen, FirstDialogStartsInTheProgramFolderWithNothingSelected) {
+    MainWindow w;
+    w.Load();
+    w.logic.cmdOpen_Click();
+    ASSERT_EQ(w.dialogs.requests.size(), 1u);
+    EXPECT_EQ(w.dialogs.requests[0].initDir, "/opt/zarn");
+    EXPECT_EQ(w.dialogs.requests[0].fileName, "");
+}
+
+TEST(FrmMainOpen, CancelBeforeAnyChoiceDoesNothing) {
+    MainWindow w;
+    w.Load();
+    w.settings.log.clear();
+    w.logic.cmdOpen_Click();
+    EXPECT_TRUE(w.settings.log.empty());
+    EXPECT_TRUE(w.port.shown.empty());
+    EXPECT_EQ(w.logic.ModFileName(), "");
+    EXPECT_EQ(w.logic.View().Status, kNoModLoaded);
+}
+
+TEST(FrmMainOpen, ChosenPatchIsStoredThenLoaded) {
+    GameFixture fx;
+    MainWindow w;
+    w.settings.Set("GamePath", fx.game);
+    w.Load();
+    w.dialogs.answers = {fx.patch};
+    w.logic.cmdOpen_Click();
+    EXPECT_EQ(w.logic.ModFileName(), fx.patch);
+    EXPECT_EQ(w.settings.Stored("ModPath"), fx.patch);
+    EXPECT_EQ(w.logic.View().Title, "Longer Nights");
+    EXPECT_EQ(w.logic.View().Files, std::vector<std::string>{"PROGRAM\\weather.txt"});
+    EXPECT_EQ(w.logic.View().Status, kStatusNotInstalled);
+    EXPECT_EQ(w.logic.View().Action, "Install");
+    EXPECT_TRUE(w.logic.View().Enabled);
+}
+
+TEST(FrmMainOpen, InvalidPatchIsStoredBeforeItIsFoundInvalid) {
+    TempDir dir;
+    const std::string broken = dir.Write("Broken.zarn", "[Info]\r\nTitle=Broken\r\nNumOperations=abc\r\n");
+    MainWindow w;
+    w.Load();
+    std::optional<std::string> storedWhenShown;
+    w.port.onShow = [&](const std::string&) { storedWhenShown = w.settings.Stored("ModPath"); };
+    w.dialogs.answers = {broken};
+    w.logic.cmdOpen_Click();
+    EXPECT_EQ(
+        w.port.Lines(),
+        std::vector<std::string>{"Invalid File: Patch file is invalid. Please load a valid ZARN mod-patch."});
+    EXPECT_EQ(storedWhenShown, broken);
+    EXPECT_EQ(w.settings.Stored("ModPath"), broken);
+}
+
+TEST(FrmMainOpen, CancelAfterAChoiceReloadsTheSamePatch) {
+    GameFixture fx;
+    MainWindow w;
+    w.settings.Set("GamePath", fx.game);
+    w.Load();
+    w.dialogs.answers = {fx.patch};
+    w.logic.cmdOpen_Click();
+    // The game file changes meanwhile; the cancelled dialog loads the same patch anew.
+    fx.dir.Write("game/PROGRAM/weather.txt", "night = 12;\r\n");
+    w.settings.log.clear();
+    w.logic.cmdOpen_Click();
+    ASSERT_EQ(w.dialogs.requests.size(), 2u);
+    EXPECT_EQ(w.dialogs.requests[1].fileName, fx.patch) << "the dialog keeps the last file chosen";
+    EXPECT_EQ(w.settings.log, std::vector<std::string>{"save ModPath=" + fx.patch});
+    EXPECT_EQ(w.logic.View().Status, kStatusAlreadyInstalled);
+}
+
+TEST(FrmMainOpen, PatchGivenDirectlyOpensAsIfChosen) {
+    GameFixture fx;
+    MainWindow w;
+    w.settings.Set("GamePath", fx.game);
+    w.Load();
+    w.logic.OpenModFile(fx.patch);
+    EXPECT_EQ(w.settings.Stored("ModPath"), fx.patch);
+    EXPECT_EQ(w.logic.View().Status, kStatusNotInstalled);
+    // A cancelled dialog afterwards behaves as after a choice in it.
+    w.logic.cmdOpen_Click();
+    EXPECT_EQ(w.dialogs.requests.at(0).fileName, fx.patch);
+    EXPECT_EQ(w.logic.ModFileName(), fx.patch);
+}
+
+TEST(FrmMainAction, ShowsTheStatusWorkedOutAfterTheClick) {
+    GameFixture fx;
+    MainWindow w;
+    w.settings.Set("GamePath", fx.game);
+    w.Load();
+    w.logic.OpenModFile(fx.patch);
+    w.logic.cmdMOD_Click(false);
+    ScriptedPort quiet;
+    LoadedMod mod;
+    InstallerView fresh;
+    LoadMod(fx.patch, fx.game, quiet, mod, fresh);
+    EXPECT_EQ(w.logic.View().Status, fresh.Status);
+    EXPECT_EQ(w.logic.View().Action, fresh.Action);
+    EXPECT_EQ(w.logic.View().Files, fresh.Files);
+}

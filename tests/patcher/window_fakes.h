@@ -1,0 +1,85 @@
+#pragma once
+
+#include "file_dialog_port.h"
+#include "places_port.h"
+#include "settings_store.h"
+#include "test_support.h"
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zarn::test {
+
+// A settings store in memory that also logs every read and write in order ("get Top",
+// "save Left=12").
+class RecordingSettings : public MemorySettingsStore {
+public:
+    std::string GetSetting(const std::string& app, const std::string& section, const std::string& key,
+                           const std::string& defaultValue) override {
+        log.push_back("get " + key);
+        return MemorySettingsStore::GetSetting(app, section, key, defaultValue);
+    }
+    void SaveSetting(const std::string& app, const std::string& section, const std::string& key,
+                     const std::string& value) override {
+        log.push_back("save " + key + "=" + value);
+        MemorySettingsStore::SaveSetting(app, section, key, value);
+    }
+    void Set(const std::string& key, const std::string& value) {
+        MemorySettingsStore::SaveSetting(kSettingsApp, kSettingsSection, key, value);
+    }
+    std::optional<std::string> Stored(const std::string& key) const {
+        auto it = values.find({kSettingsApp, kSettingsSection, key});
+        return it == values.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+    std::vector<std::string> log;
+};
+
+// A message port that runs a hook before each box, to see the state at the moment it shows.
+class WatchingPort : public ScriptedPort {
+public:
+    Answer Show(const std::string& text, const std::string& title, Icon icon, Buttons buttons) override {
+        if (onShow)
+            onShow(text);
+        return ScriptedPort::Show(text, title, icon, buttons);
+    }
+    std::function<void(const std::string&)> onShow;
+};
+
+// An open dialog that records each request and answers from a script (a cancel when it runs out).
+class ScriptedFileDialog : public FileDialogPort {
+public:
+    std::optional<std::string> ShowOpen(const FileDialogRequest& request) override { return Next(request); }
+    std::optional<std::string> ShowSave(const FileDialogRequest& request) override { return Next(request); }
+    std::vector<FileDialogRequest> requests;
+    std::deque<std::optional<std::string>> answers;
+
+private:
+    std::optional<std::string> Next(const FileDialogRequest& request) {
+        requests.push_back(request);
+        if (answers.empty())
+            return std::nullopt;
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+// Places from a list; a directory opens when it exists, unless it is listed as unreadable.
+class ScriptedPlaces : public PlacesPort {
+public:
+    explicit ScriptedPlaces(std::vector<std::string> places) : places_(std::move(places)) {}
+    std::vector<std::string> Places() override { return places_; }
+    bool CanOpen(const std::string& directory) override {
+        return !unreadable.count(directory) && std::filesystem::is_directory(directory);
+    }
+    std::set<std::string> unreadable;
+
+private:
+    std::vector<std::string> places_;
+};
+
+} // namespace zarn::test
