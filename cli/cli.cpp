@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include "install.h"
 #include "json_writer.h"
 #include "load_mod.h"
 
@@ -9,8 +10,9 @@
 namespace zarn {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: zarnmod status PATCH [--game DIR] [--json]\n";
+constexpr const char* kUsage = "usage: zarnmod status PATCH [--game DIR] [--json]\n"
+                               "       zarnmod install PATCH [--game DIR] [--no-backup] [--json]\n"
+                               "       zarnmod uninstall PATCH [--game DIR] [--no-backup] [--json]\n";
 
 struct Message {
     std::string title, text;
@@ -102,10 +104,14 @@ void PrintState(std::ostream& out, const InstallerView& view, const CliPort& por
         << ",\"enabled\":" << (view.Enabled ? "true" : "false") << "}\n";
 }
 
+std::string GamePathOf(const Options& options, SettingsStore& settings) {
+    return options.hasGame
+               ? options.game
+               : settings.GetSetting(kSettingsApp, kSettingsSection, "GamePath", kDefaultGamePath);
+}
+
 int Status(const Options& options, std::ostream& out, std::ostream& err, SettingsStore& settings) {
-    const std::string gamePath = options.hasGame
-                                     ? options.game
-                                     : settings.GetSetting(kSettingsApp, kSettingsSection, "GamePath", kDefaultGamePath);
+    const std::string gamePath = GamePathOf(options, settings);
     CliPort port(err, options.json);
     LoadedMod mod;
     InstallerView view;
@@ -114,9 +120,41 @@ int Status(const Options& options, std::ostream& out, std::ostream& err, Setting
     return view.Enabled ? 0 : 1;
 }
 
+// The action button, clicked once: only when LoadMod leaves it enabled with the caption the command
+// asks for; otherwise nothing is changed.
+int Action(const Options& options, std::ostream& out, std::ostream& err, SettingsStore& settings,
+           const std::string& caption) {
+    const std::string gamePath = GamePathOf(options, settings);
+    CliPort port(err, options.json);
+    LoadedMod mod;
+    InstallerView view;
+    LoadMod(options.patch, gamePath, port, mod, view);
+    bool succeeded = false;
+    if (!view.Enabled) {
+        err << "zarnmod: the mod cannot be " << (caption == "Install" ? "installed" : "un-installed")
+            << "; nothing was changed\n";
+    } else if (view.Action != caption) {
+        err << "zarnmod: the mod is " << (caption == "Install" ? "already installed" : "not installed")
+            << "; nothing was changed\n";
+    } else {
+        succeeded = RunModAction(options.patch, gamePath, !options.noBackup, port, mod, view).Succeeded();
+    }
+    PrintState(out, view, port, options.json);
+    return succeeded && view.Enabled ? 0 : 1;
+}
+
+int Install(const Options& options, std::ostream& out, std::ostream& err, SettingsStore& settings) {
+    return Action(options, out, err, settings, "Install");
+}
+
+int Uninstall(const Options& options, std::ostream& out, std::ostream& err, SettingsStore& settings) {
+    return Action(options, out, err, settings, "Un-Install");
+}
+
 } // namespace
 
-int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, SettingsStore& settings) {
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           SettingsStore& settings) {
     Options options;
     std::string problem;
     if (!Parse(args, options, problem)) {
@@ -124,7 +162,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return 2;
     }
     using Command = std::function<int(const Options&, std::ostream&, std::ostream&, SettingsStore&)>;
-    const std::map<std::string, Command> commands = {{"status", Status}};
+    const std::map<std::string, Command> commands = {
+        {"status", Status}, {"install", Install}, {"uninstall", Uninstall}};
     auto it = commands.find(options.command);
     if (it == commands.end()) {
         err << "zarnmod: unknown command " << options.command << "\n" << kUsage;

@@ -1,5 +1,7 @@
 #include "text_file.h"
 
+#include "safe_write.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -43,13 +45,6 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
-std::string DirectoryOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 } // namespace
 
 FileResult TryReadFile(const std::string& path, std::string& content) {
@@ -87,61 +82,10 @@ FileResult TryReadFile(const std::string& path, std::string& content) {
 }
 
 FileResult TryReplaceFile(const std::string& path, std::string_view text) {
-    struct stat st {};
-    if (auto r = StatExistingFile(path, st); !r)
-        return r;
-    // The rename needs only a writable folder, so the file's own permission is checked here.
-    if (IsReadOnly(st) || ::access(path.c_str(), W_OK) != 0)
-        return Failure(EACCES, path);
-
-    // A symbolic link is written through, as an ordinary write would: the file it names gets the
-    // new content and the link stays.
-    std::string target = path;
-    if (struct stat link{}; ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        char* resolved = ::realpath(path.c_str(), nullptr);
-        if (!resolved)
-            return Failure(errno, path);
-        target = resolved;
-        std::free(resolved);
-    }
-
-    std::string temp = target + ".zarntmp.XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return Failure(errno, path);
-    auto fail = [&](int err) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return Failure(err, path);
-    };
-    // Owner and group stay those of the file as far as the system allows (a user may give a file only
-    // to himself, and only to his own groups); the permission bits stay always.
-    const bool ownerKept =
-        ::fchown(fd, st.st_uid, st.st_gid) == 0 || ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
-    (void)ownerKept;
-    if (::fchmod(fd, st.st_mode & 07777) != 0)
-        return fail(errno);
-    if (!WriteAll(fd, text))
-        return fail(errno);
-    if (::fsync(fd) != 0)
-        return fail(errno);
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        return Failure(err, path);
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        return Failure(err, path);
-    }
-    // The rename itself lasts only once the directory entry is on disk.
-    int dirFd = ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return {};
+    SafeWriteBatch batch;
+    const std::size_t write = batch.Add(path, text, WriteTarget::Existing);
+    batch.Publish();
+    return batch.Result(write);
 }
 
 FileResult TryAppendFile(const std::string& path, std::string_view text) {

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "text_file.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarn {
+
+// What a staged write may find at its path.
+enum class WriteTarget {
+    // The file must exist and may not be read-only (the rule of WriteFileText). It keeps its permission
+    // bits and, where the system allows, its owner. A link is followed: the file it names is replaced.
+    Existing,
+    // A created or copied file: replaces a file that is there like Existing, or makes a new one.
+    CreateOrReplace,
+    // A backup: nothing of that name may exist, and nothing is ever replaced.
+    New,
+};
+
+// Whole-file writes made crash-safe together. Add writes each content to a temporary file in its
+// target's directory; Flush puts every temporary on disk; Publish renames each flushed temporary over
+// its target in the order added and then flushes the directories. So a target is at every moment
+// either whole-old or whole-new, and no rename comes before its data is on disk. The temporary of a
+// write that fails, or that is never published (Abort, or the batch going away), is removed.
+class SafeWriteBatch {
+public:
+    SafeWriteBatch() = default;
+    ~SafeWriteBatch();
+    SafeWriteBatch(const SafeWriteBatch&) = delete;
+    SafeWriteBatch& operator=(const SafeWriteBatch&) = delete;
+
+    // Stages one write and returns its index. `mode`: the permission bits of a new file; without it a
+    // new file gets 0666 less the umask. A failure (a missing file or folder, a read-only file, a full
+    // disk) leaves the target untouched and shows in Result at once.
+    std::size_t Add(const std::string& path, std::string_view content, WriteTarget target,
+                    std::optional<unsigned> mode = std::nullopt);
+
+    // Flushes every staged temporary to disk; a write whose data cannot be flushed fails.
+    void Flush();
+    // Flushes what is not flushed yet, then renames and flushes the directories.
+    void Publish();
+    // Removes every temporary not yet renamed; those writes fail, their targets untouched.
+    void Abort();
+
+    std::size_t Size() const { return items_.size(); }
+    const FileResult& Result(std::size_t index) const { return items_[index].result; }
+    bool AllOk() const;
+    // The first failed write, or Size() when none failed.
+    std::size_t FirstFailure() const;
+
+private:
+    enum class State { Open, Staged, Flushed, Published, Failed };
+    struct Item {
+        std::string path;   // as given, for messages
+        std::string target; // the file that is replaced: the path with links resolved
+        std::string temp;
+        WriteTarget kind;
+        int fd = -1;
+        State state = State::Failed;
+        FileResult result;
+    };
+    void FlushItem(Item& item);
+    void Fail(Item& item, int err);
+
+    std::vector<Item> items_;
+    std::size_t openCount_ = 0;
+};
+
+// A file's identity (device and file number), so that two spellings of one file are known as one.
+struct FileId {
+    std::uint64_t device = 0, inode = 0;
+    auto operator<=>(const FileId&) const = default;
+};
+std::optional<FileId> IdentityOf(const std::string& path);
+
+// The permission bits of an existing file.
+std::optional<unsigned> PermissionsOf(const std::string& path);
+
+// True when anything (file, folder, link) exists under that name.
+bool PathExists(const std::string& path);
+
+// Makes every missing folder of `relativeFolder` (parts separated by "/") below `root`, which must
+// exist; nothing is made outside it. Appends the folders made to `made`, outermost first.
+FileResult MakeFolders(const std::string& root, std::string_view relativeFolder,
+                       std::vector<std::string>& made);
+
+// Removes the folders that MakeFolders made, innermost first, as far as they are empty.
+void RemoveFolders(const std::vector<std::string>& made);
+
+} // namespace zarn

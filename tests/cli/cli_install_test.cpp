@@ -1,0 +1,115 @@
+#include "cli.h"
+#include "test_support.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace zarn;
+using namespace zarn::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A copy of the bundled example: the game directory and the "Longer Nights" mod-patch.
+class CliInstall : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::copy(fs::path(ZARN_EXAMPLES_DIR) / "game", dir.path() / "game", fs::copy_options::recursive);
+        fs::copy(fs::path(ZARN_EXAMPLES_DIR) / "LongerNights", dir.path() / "LongerNights",
+                 fs::copy_options::recursive);
+        original = Game("PROGRAM/weather.txt");
+    }
+
+    int Run(const std::string& command, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args{command, patch, "--game", game};
+        args.insert(args.end(), extra.begin(), extra.end());
+        out.str("");
+        err.str("");
+        return runCli(args, out, err, settings);
+    }
+    std::string Game(const std::string& relative) const { return dir.Read("game/" + relative); }
+    bool InGame(const std::string& relative) const { return fs::exists(dir.path() / "game" / relative); }
+
+    TempDir dir;
+    const std::string game = (dir.path() / "game").string();
+    const std::string patch = (dir.path() / "LongerNights" / "LongerNights.zarn").string();
+    std::string original;
+    MemorySettingsStore settings;
+    std::ostringstream out, err;
+};
+
+const char* kAlreadyInstalled = "Mod Status:   Already installed. Press 'Un-Install' to remove.\n"
+                                "Action: Un-Install (enabled)\n";
+const char* kPartial =
+    "Mod Status:   Partially installed. Press 'Install' to complete.\nAction: Install (enabled)\n";
+
+} // namespace
+
+TEST_F(CliInstall, InstallThenUninstallTheBundledExample) {
+    ASSERT_EQ(Run("install"), 0) << err.str();
+    EXPECT_EQ(out.str(), "Title: Longer Nights\nDescription: Nights last half as long again.\nFiles:\n"
+                         "  PROGRAM\\weather.txt\n  create: PROGRAM\\nightsky.txt\n" +
+                             std::string(kAlreadyInstalled));
+    EXPECT_EQ(err.str(), "Zarn Mod Install: Install Completed\n");
+    EXPECT_NE(Game("PROGRAM/weather.txt").find("float nightLength = 12.0;\r\n"), std::string::npos);
+    EXPECT_EQ(Game("PROGRAM/nightsky.txt"), "starCount = 400\r\nmoonPhase = 1");
+    EXPECT_TRUE(InGame("RESOURCE/Sky/stars.txt"));
+    EXPECT_EQ(Game("PROGRAM/weather.txt.bak"), original);
+
+    ASSERT_EQ(Run("uninstall"), 0) << err.str();
+    EXPECT_NE(out.str().find(kPartial), std::string::npos) << out.str();
+    EXPECT_EQ(err.str(), "Zarn Mod Install: Un-Install Completed\n");
+    EXPECT_EQ(Game("PROGRAM/weather.txt"), original);
+    EXPECT_TRUE(InGame("PROGRAM/nightsky.txt"));
+    EXPECT_TRUE(InGame("PROGRAM/weather.txt.ba1"));
+}
+
+TEST_F(CliInstall, NoBackupOptionMakesNoBackup) {
+    ASSERT_EQ(Run("install", {"--no-backup"}), 0);
+    ASSERT_EQ(Run("uninstall", {"--no-backup"}), 0);
+    EXPECT_FALSE(InGame("PROGRAM/weather.txt.bak"));
+}
+
+TEST_F(CliInstall, CommandThatDoesNotMatchTheStatusChangesNothing) {
+    // Not installed yet: nothing to un-install.
+    EXPECT_EQ(Run("uninstall"), 1);
+    EXPECT_EQ(err.str(), "zarnmod: the mod is not installed; nothing was changed\n");
+    EXPECT_FALSE(InGame("PROGRAM/weather.txt.bak"));
+    EXPECT_FALSE(InGame("RESOURCE"));
+
+    ASSERT_EQ(Run("install"), 0);
+    const std::string installed = Game("PROGRAM/weather.txt");
+    EXPECT_EQ(Run("install"), 1);
+    EXPECT_EQ(err.str(), "zarnmod: the mod is already installed; nothing was changed\n");
+    EXPECT_NE(out.str().find(kAlreadyInstalled), std::string::npos);
+    EXPECT_EQ(Game("PROGRAM/weather.txt"), installed);
+    EXPECT_FALSE(InGame("PROGRAM/weather.txt.ba1"));
+}
+
+TEST_F(CliInstall, DisabledActionChangesNothing) {
+    fs::remove(dir.path() / "game/PROGRAM/weather.txt");
+    EXPECT_EQ(Run("install"), 1);
+    EXPECT_NE(err.str().find("File Not Found.: The file \""), std::string::npos) << err.str();
+    EXPECT_FALSE(InGame("PROGRAM/nightsky.txt"));
+    EXPECT_FALSE(InGame("RESOURCE"));
+}
+
+TEST_F(CliInstall, FailedStepExitsOneAndJsonHoldsEveryMessageInOrder) {
+    fs::permissions(dir.path() / "game/PROGRAM/weather.txt", fs::perms::owner_read);
+    const std::string weather = game + "/PROGRAM/weather.txt";
+    EXPECT_EQ(Run("install", {"--json"}), 1);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(
+        out.str(),
+        "{\"messages\":[{\"title\":\"Error!\",\"text\":\"Permission denied: " + weather +
+            "\",\"icon\":\"critical\"},{\"title\":\"Zarn Mod Install\",\"text\":\"Install finished with "
+            "errors. These operations or files failed:\\nSearch & Replace operation #1: Permission denied: " +
+            weather +
+            "\",\"icon\":\"critical\"}],\"title\":\"Longer Nights\",\"description\":\"Nights last half as "
+            "long again.\",\"files\":[\"PROGRAM\\\\weather.txt\",\"create: PROGRAM\\\\nightsky.txt\"],"
+            "\"status\":\"Mod Status:   Partially installed. Press 'Install' to complete.\",\"action\":"
+            "\"Install\",\"enabled\":true}\n");
+    EXPECT_EQ(Game("PROGRAM/weather.txt"), original);
+    EXPECT_TRUE(InGame("PROGRAM/nightsky.txt"));
+}
