@@ -3,6 +3,7 @@
 #include "install.h"
 #include "json_writer.h"
 #include "load_mod.h"
+#include "make_command.h"
 
 #include <functional>
 #include <map>
@@ -12,7 +13,8 @@ namespace {
 
 constexpr const char* kUsage = "usage: zarnmod status PATCH [--game DIR] [--json]\n"
                                "       zarnmod install PATCH [--game DIR] [--no-backup] [--json]\n"
-                               "       zarnmod uninstall PATCH [--game DIR] [--no-backup] [--json]\n";
+                               "       zarnmod uninstall PATCH [--game DIR] [--no-backup] [--json]\n"
+                               "       zarnmod make MANIFEST.json -o OUT.zarn [--force]\n";
 
 struct Message {
     std::string title, text;
@@ -41,6 +43,8 @@ private:
 struct Options {
     std::string command, patch, game;
     bool hasGame = false, json = false, noBackup = false;
+    std::string output; // make: -o OUT.zarn
+    bool force = false; // make: replace an existing OUT
 };
 
 bool Parse(const std::vector<std::string>& args, Options& options, std::string& problem) {
@@ -62,6 +66,14 @@ bool Parse(const std::vector<std::string>& args, Options& options, std::string& 
             }
             options.game = args[++i];
             options.hasGame = true;
+        } else if (a == "--force") {
+            options.force = true;
+        } else if (a == "-o" || a == "--output") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                problem = a + " needs a file";
+                return false;
+            }
+            options.output = args[++i];
         } else if (a.size() > 2 && a.rfind("--", 0) == 0) {
             problem = "unknown option " + a;
             return false;
@@ -73,7 +85,7 @@ bool Parse(const std::vector<std::string>& args, Options& options, std::string& 
         }
     }
     if (options.patch.empty()) {
-        problem = "no mod-patch given";
+        problem = options.command == "make" ? "no manifest given" : "no mod-patch given";
         return false;
     }
     return true;
@@ -151,6 +163,14 @@ int Uninstall(const Options& options, std::ostream& out, std::ostream& err, Sett
     return Action(options, out, err, settings, "Un-Install");
 }
 
+int Make(const Options& options, std::ostream& out, std::ostream& err, SettingsStore&) {
+    if (options.output.empty()) {
+        err << "zarnmod: make needs -o OUT.zarn\n" << kUsage;
+        return 2;
+    }
+    return MakePatch(options.patch, options.output, options.force, out, err);
+}
+
 } // namespace
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -163,7 +183,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     using Command = std::function<int(const Options&, std::ostream&, std::ostream&, SettingsStore&)>;
     const std::map<std::string, Command> commands = {
-        {"status", Status}, {"install", Install}, {"uninstall", Uninstall}};
+        {"status", Status}, {"install", Install}, {"uninstall", Uninstall}, {"make", Make}};
     auto it = commands.find(options.command);
     if (it == commands.end()) {
         err << "zarnmod: unknown command " << options.command << "\n" << kUsage;
