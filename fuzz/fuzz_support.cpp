@@ -9,8 +9,23 @@
 namespace zarn::fuzz {
 namespace fs = std::filesystem;
 
+namespace {
+std::vector<fs::path>& DirsToRemove() {
+    static std::vector<fs::path> dirs;
+    return dirs;
+}
+
+void RemoveTempDirs() {
+    for (const auto& dir : DirsToRemove()) {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+}
+} // namespace
+
 void Fail(const char* what, const char* file, int line) {
     std::fprintf(stderr, "property broken: %s (%s:%d)\n", what, file, line);
+    RemoveTempDirs(); // abort skips the handlers of atexit
     std::abort();
 }
 
@@ -95,24 +110,12 @@ void Restore(const fs::path& root, const Tree& tree) {
     }
 }
 
-namespace {
-std::vector<fs::path>& DirsToRemove() {
-    static std::vector<fs::path> dirs;
-    return dirs;
-}
-} // namespace
-
 fs::path ProcessTempDir(const char* name) {
     std::string pattern = (fs::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
     if (DirsToRemove().empty())
-        std::atexit([] {
-            for (const auto& dir : DirsToRemove()) {
-                std::error_code ec;
-                fs::remove_all(dir, ec);
-            }
-        });
+        std::atexit(RemoveTempDirs);
     DirsToRemove().push_back(pattern);
     return pattern;
 }
