@@ -120,9 +120,18 @@ std::string ReadBack(std::string v) {
     return v;
 }
 
-// A block text comes back whole unless the text itself holds a header or a marker.
-bool Plain(const std::string& text) {
-    return text.find('[') == std::string::npos && text.find("**") == std::string::npos;
+// Headers and markers are found wherever they stand in the file, the Info section included: the block
+// texts come back whole when no text of the manifest holds anything that reads like one.
+bool Plain(const JsonValue& v) {
+    if (v.text.find('[') != std::string::npos || v.text.find("**") != std::string::npos)
+        return false;
+    for (const auto& item : v.items)
+        if (!Plain(item))
+            return false;
+    for (const auto& member : v.members)
+        if (!Plain(member.second))
+            return false;
+    return true;
 }
 
 std::string BlockOf(const std::string& patch, const BlockIndex& index, BlockKind kind, long n) {
@@ -142,6 +151,7 @@ void CheckPatch(const JsonValue& manifest, const std::string& patch) {
     ZARN_CHECK(info.Get("Description") ==
                ReadBack(LineBreaksToSpace(CrLfToSpace(Text(manifest, "description")))));
     const BlockIndex index(patch);
+    const bool plain = Plain(manifest);
     long searches = 0, creates = 0;
     bool copy = false;
     const JsonValue* entries = Member(manifest, "entries");
@@ -152,7 +162,7 @@ void CheckPatch(const JsonValue& manifest, const std::string& patch) {
             ++searches;
             ZARN_CHECK(info.Get("FileName" + std::to_string(searches)) == ReadBack(Text(entry, "file")));
             const std::string search = Text(entry, "search"), replace = Text(entry, "replace");
-            if (Plain(search) && Plain(replace)) {
+            if (plain) {
                 ZARN_CHECK(BlockOf(patch, index, BlockKind::Search, searches) == search);
                 ZARN_CHECK(BlockOf(patch, index, BlockKind::Replace, searches) == replace);
             }
@@ -160,7 +170,7 @@ void CheckPatch(const JsonValue& manifest, const std::string& patch) {
             ++creates;
             ZARN_CHECK(info.Get("CreateFileName" + std::to_string(creates)) == ReadBack(Text(entry, "file")));
             const std::string data = Text(entry, "data");
-            if (Plain(data))
+            if (plain)
                 ZARN_CHECK(BlockOf(patch, index, BlockKind::Create, creates) == data);
         } else {
             ZARN_CHECK(mode == "copy" && !copy);
