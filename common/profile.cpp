@@ -1,18 +1,19 @@
 #include "profile.h"
 
 #include "ascii.h"
+#include "platform_file.h"
 #include "text_file.h"
 
 #include <charconv>
 #include <cmath>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace zarn {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+// Ctrl-Z (26), the old end-of-file mark, is a blank to the system's profile functions as well.
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a';
+}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.front()))
@@ -81,7 +82,9 @@ std::string CleanValue(std::string_view value) {
 // until visit returns false.
 template <typename Visit>
 void ForEachKey(std::string_view text, std::string_view section, Visit visit) {
-    bool inSection = false;
+    section = Trim(section);
+    // The keys before the first section line form a part without a name: the empty name finds it.
+    bool inSection = section.empty();
     Line line{};
     for (std::size_t pos = 0; NextLine(text, pos, line); pos = line.next) {
         std::string_view content = text.substr(line.begin, line.end - line.begin);
@@ -92,8 +95,8 @@ void ForEachKey(std::string_view text, std::string_view section, Visit visit) {
             inSection = EqualsIgnoreCase(name, section);
             continue;
         }
-        if (!inSection)
-            continue;
+        if (!inSection || Trim(content).empty())
+            continue; // a blank line holds no key, not even one of the empty name
         std::string_view value;
         SplitKeyLine(content, name, value);
         if (!visit(name, value))
@@ -105,6 +108,7 @@ void ForEachKey(std::string_view text, std::string_view section, Visit visit) {
 
 std::string ProfileGetString(std::string_view text, std::string_view section, std::string_view key) {
     std::string result;
+    key = Trim(key);
     ForEachKey(text, section, [&](std::string_view name, std::string_view value) {
         if (!EqualsIgnoreCase(name, key))
             return true;
@@ -122,17 +126,26 @@ ProfileSection::ProfileSection(std::string_view text, std::string_view section) 
 }
 
 std::string ProfileSection::Get(std::string_view key) const {
-    auto it = values_.find(ToLowerAscii(key));
+    auto it = values_.find(ToLowerAscii(Trim(key)));
     return it == values_.end() ? std::string() : it->second;
 }
 
 void ProfileSetString(std::string& text, std::string_view section, std::string_view key,
                       std::string_view value) {
-    std::string keyLine = std::string(key) + "=" + std::string(value);
+    // As the system's writer does: new names lose their leading blanks (not their trailing ones),
+    // the value its leading blanks and line breaks, none of which would read back.
+    while (!section.empty() && IsBlank(section.front()))
+        section.remove_prefix(1);
+    while (!key.empty() && IsBlank(key.front()))
+        key.remove_prefix(1);
+    while (!value.empty() && (IsBlank(value.front()) || value.front() == '\r' || value.front() == '\n'))
+        value.remove_prefix(1);
+    const std::string_view sectionName = Trim(section), keyName = Trim(key);
     std::string_view view = text;
     Line line{};
-    bool inSection = false;
-    std::size_t insertAt = std::string::npos; // after the header or the last non-empty line of the section
+    bool inSection = sectionName.empty(); // the part before the first section line
+    // After the header or the last non-empty line of the section.
+    std::size_t insertAt = inSection ? 0 : std::string::npos;
     bool insertNeedsBreak = false;
     for (std::size_t pos = 0; NextLine(view, pos, line); pos = line.next) {
         std::string_view content = view.substr(line.begin, line.end - line.begin);
@@ -140,7 +153,7 @@ void ProfileSetString(std::string& text, std::string_view section, std::string_v
         if (SectionName(content, name)) {
             if (inSection)
                 break;
-            if (insertAt == std::string::npos && EqualsIgnoreCase(name, section)) {
+            if (insertAt == std::string::npos && EqualsIgnoreCase(name, sectionName)) {
                 inSection = true;
                 insertAt = line.next;
                 insertNeedsBreak = line.next == line.end;
@@ -149,17 +162,20 @@ void ProfileSetString(std::string& text, std::string_view section, std::string_v
         }
         if (!inSection)
             continue;
-        std::string_view keyName, oldValue;
-        SplitKeyLine(content, keyName, oldValue);
-        if (!keyName.empty() && EqualsIgnoreCase(keyName, key)) {
-            text.replace(line.begin, line.end - line.begin, keyLine);
+        const bool blank = Trim(content).empty();
+        std::string_view lineKey, oldValue;
+        SplitKeyLine(content, lineKey, oldValue);
+        if (!blank && EqualsIgnoreCase(lineKey, keyName)) {
+            // The key keeps the spelling it has in the text.
+            text.replace(line.begin, line.end - line.begin, std::string(lineKey) + "=" + std::string(value));
             return;
         }
-        if (!Trim(content).empty()) {
+        if (!blank) {
             insertAt = line.next;
             insertNeedsBreak = line.next == line.end;
         }
     }
+    const std::string keyLine = std::string(key) + "=" + std::string(value);
     if (insertAt == std::string::npos) {
         if (!text.empty() && text.back() != '\n' && text.back() != '\r')
             text += "\r\n";
@@ -179,17 +195,17 @@ std::string ReadINI(const std::string& modFileName, std::string_view section, st
 int16_t WriteINI(const std::string& modFileName, std::string_view section, std::string_view key,
                  std::string_view value) {
     std::string text;
-    struct stat st {};
-    bool exists = ::stat(modFileName.c_str(), &st) == 0;
+    bool exists = platform::KindOf(modFileName) != platform::PathKind::Missing;
     if (exists && !TryReadFile(modFileName, text))
         return 0;
     ProfileSetString(text, section, key, value);
-    if (exists)
-        return TryReplaceFile(modFileName, text) ? 1 : 0;
-    int fd = ::open(modFileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return 0;
-    ::close(fd);
+    if (!exists) {
+        platform::OutputFile created;
+        platform::ErrorCode err = 0;
+        if (!created.CreateNew(modFileName, err))
+            return 0;
+        created.Close(err);
+    }
     return TryReplaceFile(modFileName, text) ? 1 : 0;
 }
 

@@ -12,12 +12,15 @@ namespace zarn {
 // - a line ends at CR LF, at a lone CR or at a lone LF;
 // - a section line starts (after blanks) with "[" and holds a "]"; the name runs to the last "]"
 //   of the line and is trimmed; text after that "]" is ignored; a line without "]" is no section line;
-// - section and key names compare ignoring the letter case of ASCII letters;
-// - a key line is the name, "=" and the value; blanks (space, TAB and the other ASCII white-space
-//   controls) around the name and at both ends of the value are dropped, and one pair of matching
-//   quotes (single or double) enclosing the whole value is removed; a NUL byte ends the value;
-//   neither ";" nor "#" starts a comment;
+// - section and key names compare ignoring the letter case of ASCII letters, and the names asked for
+//   are trimmed of blanks as those in the text are;
+// - a key line is the name, "=" and the value; blanks (space, TAB, the other ASCII white-space
+//   controls and Ctrl-Z) around the name and at both ends of the value are dropped, and one pair
+//   of matching quotes (single or double) enclosing the whole value is removed; a NUL byte ends the
+//   value; neither ";" nor "#" starts a comment;
 // - only the first section of a name is searched, and the first occurrence of a key in it counts;
+// - the lines before the first section line form a part without a name, found by the empty name;
+//   a blank line is no key line;
 // - a value is returned with at most kMaxProfileValue characters.
 
 inline constexpr std::size_t kMaxProfileValue = 9999;
@@ -38,8 +41,10 @@ private:
 
 // Sets a key in a profile text as the platform's writer does: a missing section is added at the end
 // (after a line break when the text does not end with one), a new key is added after the last
-// non-empty line of its section, an existing key's line is replaced in place. Lines are written with
-// CR LF; the value is written as given.
+// non-empty line of its section, an existing key's line is replaced in place by the key in the
+// spelling it has there, "=" and the value; the empty section name writes into the part before the
+// first section line. Lines are written with CR LF. The value is written as given less its leading
+// blanks and line breaks, a new section or key under its name less its leading blanks.
 void ProfileSetString(std::string& text, std::string_view section, std::string_view key,
                       std::string_view value);
 

@@ -1,5 +1,7 @@
 #include "text_file.h"
 
+// The POSIX versions of the three Try operations; the Windows ones are in text_file_win32.cpp.
+#ifndef _WIN32
 #include "safe_write.h"
 
 #include <cerrno>
@@ -9,8 +11,11 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace zarn {
+
+#ifndef _WIN32
 namespace {
 
 FileResult Failure(int err, const std::string& path) {
@@ -106,6 +111,7 @@ FileResult TryAppendFile(const std::string& path, std::string_view text) {
         return Failure(errno, path);
     return {};
 }
+#endif
 
 void ReportFileError(const FileResult& result, MessagePort& port) {
     if (!result)

@@ -17,7 +17,7 @@ std::string ReadFileText(const std::string& path, MessagePort& port);
 
 // Replaces the whole content of an existing file. The new content goes to a temporary file beside
 // it, is flushed to disk and then renamed over the file, so the file is always either whole-old or
-// whole-new; its permission bits are kept. A read-only file is not written.
+// whole-new; its permission bits (on Windows its attributes) are kept. A read-only file is not written.
 void WriteFileText(const std::string& path, std::string_view text, MessagePort& port);
 
 // Adds the text at the end of an existing file, with nothing before or after it.

@@ -6,9 +6,9 @@ namespace zarn {
 namespace {
 
 // The line rules of the profile reader and writer (common/profile.cpp): lines end at CR LF, at a lone
-// CR or at a lone LF; blanks are space, TAB, VT and FF.
+// CR or at a lone LF; blanks are space, TAB, VT, FF and Ctrl-Z.
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a';
 }
 
 std::string_view Trim(std::string_view s) {
@@ -98,6 +98,9 @@ void ProfileBuilder::Reindex() {
 }
 
 void ProfileBuilder::Set(std::string_view key, std::string_view value) {
+    // The writer drops the value's leading blanks and line breaks, none of which would read back.
+    while (!value.empty() && (IsBlank(value.front()) || value.front() == '\r' || value.front() == '\n'))
+        value.remove_prefix(1);
     std::string keyLine;
     keyLine.reserve(key.size() + 1 + value.size());
     keyLine.append(key).append("=").append(value);
@@ -107,7 +110,9 @@ void ProfileBuilder::Set(std::string_view key, std::string_view value) {
     }
     if (!key.empty()) {
         if (auto it = keys_.find(ToLowerAscii(key)); it != keys_.end()) {
-            ReplaceLine(it->second, keyLine);
+            // The key keeps the spelling it has in the text.
+            std::string kept(KeyName(body_[it->second].content));
+            ReplaceLine(it->second, kept.append("=").append(value));
             return;
         }
     }

@@ -1,7 +1,8 @@
 #include "game_paths.h"
 
+#include "platform_file.h"
+
 #include <filesystem>
-#include <sys/stat.h>
 
 namespace zarn {
 namespace fs = std::filesystem;
@@ -51,7 +52,7 @@ bool IsWithin(const fs::path& inner, const fs::path& outer) {
     for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
         if (o->empty() && std::next(o) == outer.end())
             break; // a trailing separator
-        if (i == inner.end() || *i != *o)
+        if (i == inner.end() || !platform::SameName(*i, *o))
             return false;
     }
     return true;
@@ -80,32 +81,30 @@ bool IsInsideGameDirectory(std::string_view name) {
 }
 
 std::string SupportDirPath(const std::string& modFileName, const std::string& supportDir) {
-    fs::path modDir = fs::path(modFileName).parent_path();
+    fs::path modDir = platform::ToFsPath(modFileName).parent_path();
     if (modDir.empty())
         modDir = ".";
-    return (modDir / ToNative(supportDir)).string();
+    return platform::FromFsPath(modDir / platform::ToFsPath(ToNative(supportDir)));
 }
 
 bool IsSafeSupportDir(const std::string& modFileName, const std::string& supportDir, const std::string& gamePath) {
     if (supportDir.empty() || IsSeparator(supportDir.front()) || HasDriveLetter(supportDir))
         return false;
-    fs::path modDir = fs::path(modFileName).parent_path();
+    fs::path modDir = platform::ToFsPath(modFileName).parent_path();
     if (modDir.empty())
         modDir = ".";
-    fs::path support = Normal(SupportDirPath(modFileName, supportDir));
+    fs::path support = Normal(platform::ToFsPath(SupportDirPath(modFileName, supportDir)));
     if (!IsWithin(support, Normal(modDir)))
         return false;
-    return !IsWithin(Normal(gamePath), support);
+    return !IsWithin(Normal(platform::ToFsPath(gamePath)), support);
 }
 
 bool FileExists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return platform::KindOf(path) == platform::PathKind::File;
 }
 
 bool FolderExists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return platform::KindOf(path) == platform::PathKind::Directory;
 }
 
 } // namespace zarn

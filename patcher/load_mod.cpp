@@ -3,6 +3,7 @@
 #include "ascii.h"
 #include "block_locator.h"
 #include "game_paths.h"
+#include "platform_file.h"
 #include "profile.h"
 #include "text_file.h"
 #include "text_search.h"
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <map>
 #include <optional>
-#include <sys/stat.h>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -54,10 +54,7 @@ public:
     std::size_t Open(const std::string& path) {
         if (auto it = byPath_.find(path); it != byPath_.end())
             return it->second;
-        struct stat st {};
-        std::optional<std::pair<dev_t, ino_t>> id;
-        if (::stat(path.c_str(), &st) == 0)
-            id = {st.st_dev, st.st_ino};
+        std::optional<platform::FileIdentity> id = platform::IdentityOf(path);
         if (id) {
             if (auto it = byId_.find(*id); it != byId_.end())
                 return byPath_[path] = it->second;
@@ -76,7 +73,7 @@ public:
 private:
     std::vector<GameFile> files_;
     std::unordered_map<std::string, std::size_t> byPath_;
-    std::map<std::pair<dev_t, ino_t>, std::size_t> byId_;
+    std::map<platform::FileIdentity, std::size_t> byId_;
 };
 
 // How the walk over the operations ended before its normal end.

@@ -12,5 +12,9 @@ for preset in ci asan; do
     echo "== $preset tests"
     ctest --preset "$preset" -j "$jobs"
 done
+# The Debian package: made with cpack, unpacked into a scratch root, its programs started from there.
+bash scripts/package-test.sh
+# The core and its tests on Windows: cross-built with mingw-w64 and run under Wine.
+bash scripts/windows-tests.sh
 echo "== fuzz (${ZARN_FUZZ_SECONDS:-30} s per target, in parallel)"
 bash fuzz/run.sh -t "${ZARN_FUZZ_SECONDS:-30}"

@@ -140,7 +140,7 @@ const WriteCase kWriteCases[] = {
     {"NewKeyAfterHeaderWithoutLineEnd", "[Info]", "Info", "Title", "A", "[Info]\r\nTitle=A\r\n"},
     {"OnlyFirstSectionOfNameWritten", "[Info]\r\nA=1\r\n[Other]\r\n[Info]\r\nTitle=old\r\n", "Info", "Title",
      "new", "[Info]\r\nA=1\r\nTitle=new\r\n[Other]\r\n[Info]\r\nTitle=old\r\n"},
-    {"ValueWrittenAsGiven", "", "Info", "Title", " \"x\" ", "[Info]\r\nTitle= \"x\" \r\n"},
+    {"ValueLosesLeadingBlanksOnly", "", "Info", "Title", " \"x\" ", "[Info]\r\nTitle=\"x\" \r\n"},
     {"OtherLineEndsKeptWhenReplacing", "[Info]\nTitle=A\nX=1\n", "Info", "Title", "C",
      "[Info]\nTitle=C\nX=1\n"},
 };
@@ -273,3 +273,44 @@ INSTANTIATE_TEST_SUITE_P(Table, IniValueToIntOverflow,
                                            "1" + std::string(400, '0'), "-1" + std::string(400, '0')));
 
 } // namespace
+
+TEST(ProfileReader, TrimsAskedNamesAndCountsCtrlZAsBlank) {
+    const std::string text = "[Info]\r\nTitle=\x1a Longer Nights\x1a\r\n\x1aNumCreate\x1a=3\r\n";
+    EXPECT_EQ(ProfileGetString(text, " Info\t", "\tTitle "), "Longer Nights");
+    EXPECT_EQ(ProfileGetString(text, "Info", "NumCreate"), "3");
+    EXPECT_EQ(ProfileSection(text, " Info ").Get(" NumCreate "), "3");
+    std::string written = text;
+    ProfileSetString(written, " Info ", " NumCreate ", "4");
+    EXPECT_EQ(ProfileGetString(written, "Info", "NumCreate"), "4");
+    EXPECT_EQ(written.find("[Info]", 1), std::string::npos) << "no second section";
+}
+
+TEST(ProfileReader, KeysBeforeTheFirstSectionBelongToTheEmptyName) {
+    const std::string text = "Lead=1\r\n\r\n=empty name\r\n[Info]\r\nLead=2\r\n";
+    EXPECT_EQ(ProfileGetString(text, "", "Lead"), "1");
+    EXPECT_EQ(ProfileGetString(text, "", ""), "empty name") << "a blank line is no key of the empty name";
+    EXPECT_EQ(ProfileGetString(text, "Info", "Lead"), "2");
+    std::string written = text;
+    ProfileSetString(written, "", "Added", "3");
+    EXPECT_EQ(written, "Lead=1\r\n\r\n=empty name\r\nAdded=3\r\n[Info]\r\nLead=2\r\n");
+    written = "[Info]\r\n";
+    ProfileSetString(written, "", "Added", "3");
+    EXPECT_EQ(written, "Added=3\r\n[Info]\r\n");
+}
+
+TEST(ProfileWriter, WritesNamesAndValuesAsTheSystemDoes) {
+    struct Case {
+        std::string before, section, key, value, after;
+    };
+    const Case cases[] = {
+        {"[Info]\r\n  TITLE = old \r\n", "Info", "Title", "new", "[Info]\r\nTITLE=new\r\n"},
+        {"", "Info", "Title", "\t\r\n x \t", "[Info]\r\nTitle=x \t\r\n"},
+        {"", " Info ", " Title ", "x", "[Info ]\r\nTitle =x\r\n"},
+        {"", "Info", "Title", "a\r\nb", "[Info]\r\nTitle=a\r\nb\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.before;
+        ProfileSetString(text, c.section, c.key, c.value);
+        EXPECT_EQ(text, c.after) << "[" << c.section << "] " << c.key << "=" << c.value;
+    }
+}

@@ -1,7 +1,10 @@
 #include "test_support.h"
 
+#include "platform_file.h"
+
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -25,10 +28,23 @@ std::vector<std::string> ScriptedPort::Lines() const {
 }
 
 TempDir::TempDir() {
+#ifdef _WIN32
+    // No mkdtemp on Windows: try random names until a new directory could be made.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+        auto candidate = std::filesystem::temp_directory_path() / ("zarn-test-" + std::to_string(random()));
+        std::error_code ec;
+        if (std::filesystem::create_directory(candidate, ec))
+            path_ = candidate;
+    }
+    if (path_.empty())
+        throw std::runtime_error("no temporary directory could be made");
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "zarn-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
+#endif
 }
 
 TempDir::~TempDir() {
@@ -45,7 +61,11 @@ std::string TempDir::Write(const std::string& relative, const std::string& conte
     auto full = path_ / relative;
     std::filesystem::create_directories(full.parent_path());
     WriteBytes(full, content);
-    return full.string();
+    return platform::FromFsPath(full);
+}
+
+std::string TempDir::str() const {
+    return platform::FromFsPath(path_);
 }
 
 std::string TempDir::Read(const std::string& relative) const { return ReadBytes(path_ / relative); }

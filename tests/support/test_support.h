@@ -39,7 +39,8 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    std::string str() const { return path_.string(); }
+    // The path as the system's 8-bit text (see platform::FromFsPath).
+    std::string str() const;
     // Writes a file (making its folders) below the directory; returns its full path.
     std::string Write(const std::string& relative, const std::string& content) const;
     std::string Read(const std::string& relative) const;

@@ -1,0 +1,128 @@
+#include "platform_file.h"
+#include "test_support.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace zarn;
+using namespace zarn::platform;
+using namespace zarn::test;
+
+namespace {
+
+std::size_t EntriesIn(const std::filesystem::path& dir) {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(PlatformFile, TempBesideReplacesTheTargetWholeAndLeavesNothingBehind) {
+    TempDir dir;
+    const std::string target = dir.Write("weather.txt", "old content");
+    PathInfo info;
+    ErrorCode err = 0;
+    ASSERT_TRUE(Inspect(target, info, err));
+    OutputFile temp;
+    ASSERT_TRUE(temp.CreateTempBeside(target, info, err));
+    EXPECT_EQ(std::filesystem::path(temp.Path()).parent_path(), dir.path()) << "same directory, same volume";
+    ASSERT_TRUE(temp.WriteAll("new\r\ncontent", err));
+    ASSERT_TRUE(temp.Flush(err));
+    ASSERT_TRUE(temp.Close(err));
+    EXPECT_EQ(ReadBytes(target), "old content") << "untouched until the replace";
+    ASSERT_TRUE(ReplaceAtomically(temp.Path(), target, err)) << DescribeError(err);
+    EXPECT_EQ(ReadBytes(target), "new\r\ncontent");
+    EXPECT_EQ(EntriesIn(dir.path()), 1u);
+}
+
+TEST(PlatformFile, InspectTellsKindAndReadOnly) {
+    TempDir dir;
+    const std::string file = dir.Write("a.txt", "x");
+    const std::string locked = dir.Write("locked.txt", "x");
+    std::filesystem::permissions(locked,
+                                 std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    PathInfo info;
+    ErrorCode err = 0;
+    ASSERT_TRUE(Inspect(file, info, err));
+    EXPECT_EQ(info.kind, PathKind::File);
+    EXPECT_FALSE(info.readOnly);
+    ASSERT_TRUE(Inspect(locked, info, err));
+    EXPECT_TRUE(info.readOnly);
+    EXPECT_EQ(KindOf(dir.str()), PathKind::Directory);
+    EXPECT_EQ(KindOf((dir.path() / "missing.txt").string()), PathKind::Missing);
+    EXPECT_FALSE(Inspect((dir.path() / "missing.txt").string(), info, err));
+    EXPECT_FALSE(DescribeError(err).empty());
+}
+
+TEST(PlatformFile, IdentityIsTheSameForEverySpellingOfOneFile) {
+    TempDir dir;
+    const std::string a = dir.Write("PROGRAM/weather.txt", "x");
+    const std::string b = dir.Write("PROGRAM/globals.c", "x");
+    const std::string other = (dir.path() / "PROGRAM" / "." / "weather.txt").string();
+    ASSERT_TRUE(IdentityOf(a));
+    EXPECT_EQ(IdentityOf(a), IdentityOf(other));
+    EXPECT_NE(IdentityOf(a), IdentityOf(b));
+    EXPECT_FALSE(IdentityOf((dir.path() / "missing.txt").string()));
+#ifdef _WIN32
+    // Letter case and either separator name the same file on Windows.
+    EXPECT_EQ(IdentityOf(a), IdentityOf(dir.str() + "/program/WEATHER.TXT"));
+#endif
+}
+
+TEST(PlatformFile, CreateNewRefusesAnExistingFile) {
+    TempDir dir;
+    const std::string existing = dir.Write("mod.zarn", "keep");
+    OutputFile file;
+    ErrorCode err = 0;
+    EXPECT_FALSE(file.CreateNew(existing, err));
+    EXPECT_EQ(ReadBytes(existing), "keep");
+    const std::string fresh = (dir.path() / "new.zarn").string();
+    ASSERT_TRUE(file.CreateNew(fresh, err));
+    ASSERT_TRUE(file.WriteAll("[Info]", err));
+    ASSERT_TRUE(file.Close(err));
+    EXPECT_EQ(ReadBytes(fresh), "[Info]");
+}
+
+TEST(PlatformFile, AppendAddsAtTheEnd) {
+    TempDir dir;
+    const std::string path = dir.Write("mod.zarn", "[Info]\r\n");
+    OutputFile file;
+    ErrorCode err = 0;
+    ASSERT_TRUE(file.OpenForAppend(path, err));
+    ASSERT_TRUE(file.WriteAll("[Search1]", err));
+    ASSERT_TRUE(file.Close(err));
+    EXPECT_EQ(ReadBytes(path), "[Info]\r\n[Search1]");
+}
+
+TEST(PlatformFile, ReadWholeFileRefusesADirectory) {
+    TempDir dir;
+    std::string content = "stale";
+    ErrorCode err = 0;
+    EXPECT_FALSE(ReadWholeFile(dir.str(), content, err));
+    EXPECT_EQ(err, NotAFileError());
+    EXPECT_TRUE(content.empty());
+    const std::string path = dir.Write("a.txt", std::string("a\0b\r\n", 5));
+    ASSERT_TRUE(ReadWholeFile(path, content, err));
+    EXPECT_EQ(content, std::string("a\0b\r\n", 5));
+}
+
+TEST(PlatformFile, FilesystemPathsKeepTheBytesOfEightBitNames) {
+    TempDir dir;
+    // "\x80" is the euro sign and "\xe9" an e with acute accent in code page 1252.
+    const std::string name = platform::FromFsPath(dir.path()) + "/Nights \x80 Caf\xe9.txt";
+    OutputFile file;
+    ErrorCode err = 0;
+    ASSERT_TRUE(file.CreateNew(name, err)) << DescribeError(err);
+    ASSERT_TRUE(file.Close(err));
+    const std::filesystem::path path = ToFsPath(name);
+    EXPECT_TRUE(std::filesystem::exists(path)) << "the standard library sees the file the system made";
+    EXPECT_EQ(FromFsPath(path), name);
+    std::string listed;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        listed = FromFsPath(entry.path().filename());
+    EXPECT_EQ(listed, "Nights \x80 Caf\xe9.txt");
+}
