@@ -99,8 +99,9 @@ std::string Text(const JsonValue& object, const std::string& name) {
     return v ? v->text : std::string();
 }
 
+// The blanks that the profile reader drops around names and values (Ctrl-Z, 26, among them).
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a';
 }
 
 // What the profile reader gives back for a value written as it stands.

@@ -11,8 +11,9 @@ using zarn::fuzz::SplitFields;
 
 namespace {
 
+// The blanks that the profile reader drops around names and values (Ctrl-Z, 26, among them).
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a';
 }
 
 std::string Without(std::string s, std::string_view drop) {
@@ -85,9 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string written = text;
     ProfileSetString(written, wSection, wKey, wValue);
     ZARN_CHECK(ProfileGetString(written, wSection, wKey) == wValue);
-    if (!EqualsIgnoreCase(other, wKey))
+    if (!EqualsIgnoreCase(Trimmed(other), wKey))
         ZARN_CHECK(ProfileGetString(written, wSection, other) == otherBefore);
-    if (!EqualsIgnoreCase(other, wSection))
+    if (!EqualsIgnoreCase(Trimmed(other), wSection))
         ZARN_CHECK(ProfileGetString(written, other, wKey) == otherSectionBefore);
     // Writing the same key again changes nothing more.
     std::string again = written;
