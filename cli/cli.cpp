@@ -1,9 +1,12 @@
 #include "cli.h"
 
+#include "game_folder.h"
 #include "install.h"
 #include "json_writer.h"
+#include "lint_command.h"
 #include "load_mod.h"
 #include "make_command.h"
+#include "mod_preview.h"
 
 #include <functional>
 #include <map>
@@ -14,7 +17,9 @@ namespace {
 constexpr const char* kUsage = "usage: zarnmod status PATCH [--game DIR] [--json]\n"
                                "       zarnmod install PATCH [--game DIR] [--no-backup] [--json]\n"
                                "       zarnmod uninstall PATCH [--game DIR] [--no-backup] [--json]\n"
-                               "       zarnmod make MANIFEST.json -o OUT.zarn [--force]\n";
+                               "       zarnmod make MANIFEST.json -o OUT.zarn [--force]\n"
+                               "       zarnmod lint PATCH [--game DIR] [--json]\n"
+                               "       zarnmod diff PATCH [--game DIR] [--uninstall]\n";
 
 struct Message {
     std::string title, text;
@@ -42,7 +47,7 @@ private:
 
 struct Options {
     std::string command, patch, game;
-    bool hasGame = false, json = false, noBackup = false;
+    bool hasGame = false, json = false, noBackup = false, uninstall = false;
     std::string output; // make: -o OUT.zarn
     bool force = false; // make: replace an existing OUT
 };
@@ -59,6 +64,8 @@ bool Parse(const std::vector<std::string>& args, Options& options, std::string& 
             options.json = true;
         } else if (a == "--no-backup") {
             options.noBackup = true;
+        } else if (a == "--uninstall") {
+            options.uninstall = true;
         } else if (a == "--game") {
             if (i + 1 >= args.size()) {
                 problem = "--game needs a directory";
@@ -119,7 +126,7 @@ void PrintState(std::ostream& out, const InstallerView& view, const CliPort& por
 std::string GamePathOf(const Options& options, SettingsStore& settings) {
     return options.hasGame
                ? options.game
-               : settings.GetSetting(kSettingsApp, kSettingsSection, "GamePath", kDefaultGamePath);
+               : settings.GetSetting(kSettingsApp, kSettingsSection, "GamePath", DefaultGamePath());
 }
 
 int Status(const Options& options, std::ostream& out, std::ostream& err, SettingsStore& settings) {
@@ -155,6 +162,32 @@ int Action(const Options& options, std::ostream& out, std::ostream& err, Setting
     return succeeded && view.Enabled ? 0 : 1;
 }
 
+// The dry run of install (or un-install): the unified diff of every file the action would write, on
+// stdout; nothing is written. Only when the action could run, as for install and uninstall.
+int Diff(const Options& options, std::ostream& out, std::ostream& err, SettingsStore& settings) {
+    const std::string gamePath = GamePathOf(options, settings);
+    const std::string caption = options.uninstall ? "Un-Install" : "Install";
+    CliPort port(err, false);
+    LoadedMod mod;
+    InstallerView view;
+    LoadMod(options.patch, gamePath, port, mod, view);
+    if (!view.Enabled) {
+        err << "zarnmod: the mod cannot be " << (options.uninstall ? "un-installed" : "installed") << "\n";
+        return 1;
+    }
+    if (view.Action != caption) {
+        err << "zarnmod: the mod is " << (options.uninstall ? "not installed" : "already installed") << "\n";
+        return 1;
+    }
+    const ModPreview preview = PreviewModAction(options.patch, gamePath, mod, !options.uninstall);
+    out << PreviewDiff(preview);
+    if (!preview.problem.empty()) {
+        err << "zarnmod: the support directory cannot be copied: " << preview.problem << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 int Install(const Options& options, std::ostream& out, std::ostream& err, SettingsStore& settings) {
     return Action(options, out, err, settings, "Install");
 }
@@ -183,7 +216,17 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     using Command = std::function<int(const Options&, std::ostream&, std::ostream&, SettingsStore&)>;
     const std::map<std::string, Command> commands = {
-        {"status", Status}, {"install", Install}, {"uninstall", Uninstall}, {"make", Make}};
+        {"status", Status},
+        {"install", Install},
+        {"uninstall", Uninstall},
+        {"make", Make},
+        {"lint",
+         [](const Options& o, std::ostream& out, std::ostream& err, SettingsStore& settings) {
+             return LintCommand(o.patch, o.hasGame ? std::optional(o.game) : std::nullopt, o.json, out, err,
+                                settings);
+         }},
+        {"diff", Diff},
+    };
     auto it = commands.find(options.command);
     if (it == commands.end()) {
         err << "zarnmod: unknown command " << options.command << "\n" << kUsage;

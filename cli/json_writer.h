@@ -5,7 +5,8 @@
 
 namespace zarn {
 
-// A JSON string literal for 8-bit text. Bytes from 128 up are taken as the system's 8-bit code page.
+// A JSON string literal, in ASCII, for 8-bit text in the system's code page (SystemCodePage): every
+// character beyond ASCII is written as its \u escape; a byte the code page does not define as U+FFFD.
 std::string JsonString(std::string_view text);
 
 } // namespace zarn

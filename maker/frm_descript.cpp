@@ -1,5 +1,7 @@
 #include "frm_descript.h"
 
+#include "check_patch.h"
+#include "qt_ports.h"
 #include "text_boxes.h"
 #include "text_cleanup.h"
 
@@ -67,6 +69,15 @@ std::string FrmDescript::Description() const {
 }
 
 void FrmDescript::cmdOK_Click() {
+    // A character that the 8-bit code page cannot hold is refused here, before the texts go on.
+    for (const auto& [label, text] : {std::pair{Label1->text().trimmed(), TryLineText(txtTitle)},
+                                      std::pair{Label2->text(), TryBoxText(txtDescript)}}) {
+        if (!text) {
+            port_.Show(CharacterRefused(ToLocal8(label), text), kTitleCharacterRefused, Icon::Critical,
+                       Buttons::Ok);
+            return;
+        }
+    }
     SetBoxText(txtDescript, CrLfToSpace(BoxText(txtDescript)));
     hide();
 }

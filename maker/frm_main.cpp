@@ -1,6 +1,9 @@
 #include "frm_main.h"
 
+#include "check_patch.h"
 #include "frm_descript.h"
+#include "frm_findings.h"
+#include "game_folder.h"
 #include "main_layout.h"
 #include "qt_ports.h"
 #include "text_boxes.h"
@@ -99,6 +102,7 @@ FrmMain::FrmMain(MakerPorts ports)
     lblEntries = Make<QLabel>(Frame1, "lblEntries", design::lblEntries);
     lblEntries->setText(FromLocal8(EntriesCaption(0)));
     cmdSave = MakeButton<QPushButton>(Frame1, "cmdSave", design::cmdSave, "Save Patch");
+    cmdCheck = MakeButton<QPushButton>(this, "cmdCheck", design::cmdCheck, "Check Patch");
 
     // Each text box is named for assistive technology by the label beside it.
     Label1->setBuddy(txtSearch);
@@ -108,8 +112,9 @@ FrmMain::FrmMain(MakerPorts ports)
     txtReplace->setAccessibleName(Label2->text());
     txtFile->setAccessibleName(Label3->text());
 
-    const std::array<QWidget*, 10> order = {txtSearch,    txtReplace,    txtFile,   cmdAdd,    cmdSave,
-                                            cmdFixSearch, cmdFixReplace, optSearch, optCreate, optCopy};
+    const std::array<QWidget*, 11> order = {txtSearch, txtReplace, txtFile,      cmdAdd,
+                                            cmdSave,   cmdCheck,   cmdFixSearch, cmdFixReplace,
+                                            optSearch, optCreate,  optCopy};
     for (std::size_t i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
 
@@ -122,6 +127,7 @@ FrmMain::FrmMain(MakerPorts ports)
     connect(cmdFixSearch, &QPushButton::clicked, this, &FrmMain::cmdFixSearch_Click);
     connect(cmdFixReplace, &QPushButton::clicked, this, &FrmMain::cmdFixReplace_Click);
     connect(cmdSave, &QPushButton::clicked, this, &FrmMain::cmdSave_Click);
+    connect(cmdCheck, &QPushButton::clicked, this, &FrmMain::cmdCheck_Click);
 
     frmDescript = new FrmDescript(ports_.Messages, this);
     Form_Load();
@@ -132,7 +138,8 @@ void FrmMain::Form_Load() {
     draft_ = PatchDraft{};
     cmndlg1_ = SaveDialogSettings(
         ports_.Settings.GetSetting(kSettingsApp, kSettingsSection, "ModPath", ports_.ProgramDir));
-    setFixedSize(TwipsToPixels(design::kClientWidth), TwipsToPixels(design::kClientHeight));
+    setFixedSize(TwipsToPixels(design::kClientWidth),
+                 TwipsToPixels(design::kClientHeight + design::kCheckStripHeight));
     if (UseCompactLayout(ports_.ScreenWidthTwips))
         ApplyCompactLayout();
     // frmDescript comes up in front as soon as the window is shown (showEvent).
@@ -155,6 +162,7 @@ void FrmMain::ApplyCompactLayout() {
                             TwipsToPixels(compact::kEntriesWidth), lblEntries->height());
     SetLeft(cmdAdd, compact::kAddLeft);
     SetLeft(cmdSave, compact::kSaveLeft);
+    SetLeft(cmdCheck, compact::kSaveLeft);
 }
 
 void FrmMain::showEvent(QShowEvent* event) {
@@ -213,7 +221,28 @@ void FrmMain::optCopy_Click(bool checked) {
         ApplyModeLayout(EntryMode::CopyDirectory);
 }
 
+bool FrmMain::CodePageHolds(std::initializer_list<std::pair<QString, Local8Result>> texts) {
+    for (const auto& [field, text] : texts) {
+        if (!text) {
+            ports_.Messages.Show(CharacterRefused(ToLocal8(field), text), kTitleCharacterRefused,
+                                 Icon::Critical, Buttons::Ok);
+            return false;
+        }
+    }
+    return true;
+}
+
 void FrmMain::cmdAdd_Click() {
+    const EntryMode mode = Mode();
+    const bool holds =
+        mode == EntryMode::SearchReplace ? CodePageHolds({{Label3->text(), TryLineText(txtFile)},
+                                                          {Label1->text(), TryBoxText(txtSearch)},
+                                                          {Label2->text(), TryBoxText(txtReplace)}})
+        : mode == EntryMode::CreateFile
+            ? CodePageHolds({{Label3->text(), TryLineText(txtFile)}, {Label1->text(), TryBoxText(txtSearch)}})
+            : CodePageHolds({{Label3->text(), TryLineText(txtFile)}});
+    if (!holds)
+        return;
     const AddEntryResult result = zarn::cmdAdd_Click(draft_, Mode(), LineText(txtFile), BoxText(txtSearch),
                                                      BoxText(txtReplace), ports_.Messages);
     if (!result.Added)
@@ -227,15 +256,45 @@ void FrmMain::cmdAdd_Click() {
 }
 
 void FrmMain::cmdFixSearch_Click() {
-    SetBoxText(txtSearch, FixSpacing(BoxText(txtSearch)));
+    if (CodePageHolds({{Label1->text(), TryBoxText(txtSearch)}}))
+        SetBoxText(txtSearch, FixSpacing(BoxText(txtSearch)));
 }
 void FrmMain::cmdFixReplace_Click() {
-    SetBoxText(txtReplace, FixSpacing(BoxText(txtReplace)));
+    if (CodePageHolds({{Label2->text(), TryBoxText(txtReplace)}}))
+        SetBoxText(txtReplace, FixSpacing(BoxText(txtReplace)));
 }
 
 void FrmMain::cmdSave_Click() {
+    if (!CodePageHolds({{frmDescript->Label1->text().trimmed(), TryLineText(frmDescript->txtTitle)},
+                        {frmDescript->Label2->text(), TryBoxText(frmDescript->txtDescript)}}))
+        return;
     zarn::cmdSave_Click(draft_, frmDescript->Title(), frmDescript->Description(), cmndlg1_, modFileName_,
                         savePorts_);
+}
+
+FrmFindings* FrmMain::Findings() const {
+    return frmFindings_;
+}
+
+// Never blocks anything: the findings come up in a window of their own beside the main window.
+void FrmMain::cmdCheck_Click() {
+    const Local8Result title = TryLineText(frmDescript->txtTitle);
+    const Local8Result description = TryBoxText(frmDescript->txtDescript);
+    const std::string gameDir =
+        ports_.Settings.GetSetting(kSettingsApp, kSettingsSection, "GamePath", DefaultGamePath());
+    DraftCheck check = CheckDraft(draft_, title.bytes, description.bytes, modFileName_, gameDir);
+    for (const auto& [field, text] : {std::pair{frmDescript->Label1->text().trimmed(), &title},
+                                      std::pair{frmDescript->Label2->text(), &description}})
+        if (!*text)
+            check.findings.insert(check.findings.begin(), {Severity::Error, ToLocal8(field),
+                                                           CharacterRefused(ToLocal8(field), *text)});
+    if (!frmFindings_) {
+        frmFindings_ = new FrmFindings(this);
+        frmFindings_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    frmFindings_->ShowCheck(check);
+    frmFindings_->show();
+    frmFindings_->raise();
 }
 
 } // namespace zarn

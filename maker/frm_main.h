@@ -1,14 +1,18 @@
 #pragma once
 
+#include "code_page.h"
 #include "file_dialog_port.h"
 #include "message_port.h"
 #include "patch_draft.h"
 #include "save_patch.h"
 #include "settings_store.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 class QGroupBox;
 class QLabel;
@@ -20,6 +24,7 @@ class QRadioButton;
 namespace zarn {
 
 class FrmDescript;
+class FrmFindings;
 struct ModeLayout;
 
 // What the main window needs from its surroundings.
@@ -60,7 +65,9 @@ public:
     QLabel* lblEntries;
     QPushButton* cmdAdd;
     QPushButton* cmdSave;
+    QPushButton* cmdCheck;
     FrmDescript* frmDescript;
+    FrmFindings* Findings() const; // the findings window of "Check Patch" while it is open
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -76,7 +83,11 @@ private:
     void cmdFixSearch_Click();
     void cmdFixReplace_Click();
     void cmdSave_Click();
+    void cmdCheck_Click();
     EntryMode Mode() const;
+    // True when every text can be written in the 8-bit code page; otherwise the refusal box for the
+    // first character that cannot, naming its field.
+    bool CodePageHolds(std::initializer_list<std::pair<QString, Local8Result>> texts);
 
     MakerPorts ports_;
     SavePorts savePorts_;
@@ -85,6 +96,7 @@ private:
     std::string modFileName_;
     bool compact_ = false;
     bool descriptShown_ = false;
+    QPointer<FrmFindings> frmFindings_;
 };
 
 } // namespace zarn

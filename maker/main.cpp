@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     OwnedFileDialogPort dialogs;
     zarn::QtSettingsStore settings;
     const QScreen* screen = QGuiApplication::primaryScreen();
-    zarn::FrmMain window({messages, dialogs, settings, zarn::ToLocal8(QCoreApplication::applicationDirPath()),
+    zarn::FrmMain window({messages, dialogs, settings, zarn::ToPath8(QCoreApplication::applicationDirPath()),
                           screen->geometry().width() * zarn::kTwipsPerPixel});
     messages.SetParent(&window);
     dialogs.owner = &window;

@@ -38,6 +38,9 @@ inline constexpr TwipRect txtFile{3735, 5235, 5040, 315};
 inline constexpr TwipRect cmdAdd{8880, 5205, 1275, 375};
 inline constexpr TwipRect lblEntries{10230, 5280, 1590, 255};
 inline constexpr TwipRect cmdSave{11865, 5205, 1275, 375};
+// "Check Patch" stands below "Save Patch", in a strip of the window under Frame1.
+inline constexpr TwipRect cmdCheck{11865, 5730, 1275, 375};
+inline constexpr int kCheckStripHeight = 510;
 inline constexpr double kLabelPoints = 9.75; // Label1, Label2 and Label3
 inline constexpr double kWindowPoints = 8;   // every other control
 } // namespace design
@@ -59,7 +62,7 @@ inline constexpr double kFilePoints = 8; // txtFile and Label3
 inline constexpr int kLabel3Width = 2790;
 inline constexpr int kAddLeft = 7155;
 inline constexpr int kEntriesLeft = 8505, kEntriesWidth = 1275;
-inline constexpr int kSaveLeft = 9855;
+inline constexpr int kSaveLeft = 9855; // and "Check Patch" below it
 } // namespace compact
 
 // The Copy Directory help text, lines joined by CR LF, no line break after the last line.

@@ -24,12 +24,28 @@ QRect TwipsToPixels(const TwipRect& rect) {
             TwipsToPixels(rect.Height)};
 }
 
-std::string BoxText(const QPlainTextEdit* box) {
+namespace {
+
+QString RawText(const QPlainTextEdit* box) {
     // toPlainText() would turn no-break spaces into blanks; the raw text keeps them and marks the
     // breaks between lines as paragraph (or line) separators.
     QString text = box->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, '\n').replace(QChar::LineSeparator, '\n');
-    return ToLocal8(text.replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
+    return text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+}
+
+} // namespace
+
+std::string BoxText(const QPlainTextEdit* box) {
+    return ToLocal8(RawText(box));
+}
+
+Local8Result TryBoxText(const QPlainTextEdit* box) {
+    return TryToLocal8(RawText(box));
+}
+
+Local8Result TryLineText(const QLineEdit* box) {
+    return TryToLocal8(box->text());
 }
 
 void SetBoxText(QPlainTextEdit* box, const std::string& text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "code_page.h"
 #include "main_layout.h"
 
 #include <QRect>
@@ -22,6 +23,11 @@ std::string BoxText(const QPlainTextEdit* box);
 void SetBoxText(QPlainTextEdit* box, const std::string& text);
 
 std::string LineText(const QLineEdit* box);
+
+// The same texts, or the refusal of a character that the code page cannot hold (BoxText and
+// LineText give an empty text then).
+Local8Result TryBoxText(const QPlainTextEdit* box);
+Local8Result TryLineText(const QLineEdit* box);
 void SetLineText(QLineEdit* box, const std::string& text);
 
 // A one-line box holds one line, as the platform's one-line text box does: text pasted or set with a

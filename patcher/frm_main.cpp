@@ -1,5 +1,6 @@
 #include "frm_main.h"
 
+#include "frm_details.h"
 #include "frm_path.h"
 #include "qt_places_port.h"
 #include "qt_ports.h"
@@ -66,7 +67,7 @@ FrmMain::FrmMain(SettingsStore& settings, MessagePort* port, FileDialogPort* dia
     const StartUp start =
         logic_.Form_Load({static_cast<float>(screenSize.width()), static_cast<float>(screenSize.height())},
                          {static_cast<float>(outer.width()), static_cast<float>(outer.height())},
-                         ToLocal8(QDir::toNativeSeparators(QCoreApplication::applicationDirPath())));
+                         ToPath8(QDir::toNativeSeparators(QCoreApplication::applicationDirPath())));
     setWindowTitle(FromLocal8(start.caption));
     move(start.left, start.top);
     askGamePath_ = start.askGamePath;
@@ -76,6 +77,21 @@ FrmMain::~FrmMain() = default;
 
 FrmPath* FrmMain::GamePathDialog() const {
     return frmPath_;
+}
+
+FrmDetails* FrmMain::DetailsWindow() const {
+    return frmDetails_;
+}
+
+void FrmMain::ShowDetails() {
+    if (!frmDetails_) {
+        frmDetails_ = new FrmDetails(this);
+        frmDetails_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    frmDetails_->ShowPreview(logic_.Preview());
+    frmDetails_->show();
+    frmDetails_->raise();
+    frmDetails_->activateWindow();
 }
 
 void FrmMain::BuildControls() {
@@ -108,6 +124,9 @@ void FrmMain::BuildControls() {
 
     cmdOpen = new QPushButton("Select Mod", this);
     cmdOpen->setObjectName("cmdOpen");
+    cmdDetails = new QPushButton("Details...", this);
+    cmdDetails->setObjectName("cmdDetails");
+    cmdDetails->setEnabled(false);
     chkBackup = new QCheckBox("Backup Files Before Patching", this);
     chkBackup->setObjectName("chkBackup");
     chkBackup->setChecked(true);
@@ -165,6 +184,7 @@ void FrmMain::BuildControls() {
     grid->addWidget(lblStat, 3, 0, 1, 2);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(cmdOpen);
+    bottom->addWidget(cmdDetails);
     bottom->addStretch(1);
     bottom->addWidget(chkBackup);
     bottom->addStretch(1);
@@ -174,13 +194,15 @@ void FrmMain::BuildControls() {
     setTabOrder(txtTitle, txtDescript);
     setTabOrder(txtDescript, lstFiles);
     setTabOrder(lstFiles, cmdOpen);
-    setTabOrder(cmdOpen, chkBackup);
+    setTabOrder(cmdOpen, cmdDetails);
+    setTabOrder(cmdDetails, chkBackup);
     setTabOrder(chkBackup, cmdMOD);
 
     connect(cmdOpen, &QPushButton::clicked, this, [this] {
         logic_.cmdOpen_Click();
         ShowView();
     });
+    connect(cmdDetails, &QPushButton::clicked, this, [this] { ShowDetails(); });
     connect(cmdMOD, &QPushButton::clicked, this, [this] {
         logic_.cmdMOD_Click(chkBackup->isChecked());
         ShowView();
@@ -198,10 +220,13 @@ void FrmMain::ShowView() {
     lblStat->setText(FromLocal8(view.Status));
     cmdMOD->setText(FromLocal8(view.Action));
     cmdMOD->setEnabled(view.Enabled);
+    cmdDetails->setEnabled(logic_.ModLoaded());
+    if (frmDetails_ && frmDetails_->isVisible())
+        frmDetails_->ShowPreview(logic_.Preview());
 }
 
 void FrmMain::OpenModFile(const QString& path) {
-    logic_.OpenModFile(ToLocal8(QDir::toNativeSeparators(path)));
+    logic_.OpenModFile(ToPath8(QDir::toNativeSeparators(path)));
     ShowView();
 }
 

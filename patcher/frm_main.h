@@ -19,6 +19,7 @@ class QPushButton;
 
 namespace zarn {
 
+class FrmDetails;
 class FrmPath;
 
 // The installer's main window. It holds the controls and forwards every event to FrmMainLogic;
@@ -38,6 +39,7 @@ public:
 
     FrmMainLogic& Logic() { return logic_; }
     FrmPath* GamePathDialog() const; // the game directory dialog while it is open
+    FrmDetails* DetailsWindow() const; // the details window while it is open
     // Where the game directory dialog starts; the working directory unless set before the window is
     // first shown.
     void SetGamePathDialogStart(const QString& directory) { gamePathDialogStart_ = directory; }
@@ -52,6 +54,7 @@ private:
     void BuildControls();
     void ShowView();
     void ShowGamePathDialog();
+    void ShowDetails();
 
     SettingsStore& settings_;
     std::unique_ptr<MessagePort> ownPort_;
@@ -65,6 +68,7 @@ private:
     bool closing_ = false;
     QString gamePathDialogStart_;
     QPointer<FrmPath> frmPath_;
+    QPointer<FrmDetails> frmDetails_;
 
     QLabel* Label1;
     QLineEdit* txtTitle;
@@ -74,6 +78,7 @@ private:
     QListWidget* lstFiles;
     QLabel* lblStat;
     QPushButton* cmdOpen;
+    QPushButton* cmdDetails;
     QCheckBox* chkBackup;
     QPushButton* cmdMOD;
 };

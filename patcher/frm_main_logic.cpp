@@ -1,5 +1,6 @@
 #include "frm_main_logic.h"
 
+#include "game_folder.h"
 #include "game_paths.h"
 #include "install.h"
 #include "version.h"
@@ -52,7 +53,7 @@ std::string EdgeText(float edge) {
 StartUp FrmMainLogic::Form_Load(Extent screen, Extent window, const std::string& programDir) {
     StartUp start;
     start.caption = InstallerCaption();
-    GamePath = settings_.GetSetting(kSettingsApp, kSettingsSection, "GamePath", kDefaultGamePath);
+    GamePath = settings_.GetSetting(kSettingsApp, kSettingsSection, "GamePath", DefaultGamePath());
     CmnDlg1.initDir = settings_.GetSetting(kSettingsApp, kSettingsSection, "ModPath", programDir);
 
     const float centredTop = CentredEdge(screen.height, window.height);
@@ -101,6 +102,10 @@ void FrmMainLogic::cmdMOD_Click(bool backup) {
 void FrmMainLogic::Form_Unload(int left, int top) {
     settings_.SaveSetting(kSettingsApp, kSettingsSection, "Left", EdgeText(static_cast<float>(left)));
     settings_.SaveSetting(kSettingsApp, kSettingsSection, "Top", EdgeText(static_cast<float>(top)));
+}
+
+ModPreview FrmMainLogic::Preview() const {
+    return PreviewModAction(modFileName_, GamePath, mod_, view_.Action != "Un-Install");
 }
 
 } // namespace zarn

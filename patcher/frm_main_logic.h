@@ -3,6 +3,7 @@
 #include "file_dialog_port.h"
 #include "load_mod.h"
 #include "message_port.h"
+#include "mod_preview.h"
 #include "settings_store.h"
 
 #include <string>
@@ -60,6 +61,11 @@ public:
     void OpenModFile(const std::string& path);
     // Installs or un-installs the open mod-patch, then shows the new status.
     void cmdMOD_Click(bool backup);
+    // A mod-patch has been opened (whatever LoadMod made of it).
+    bool ModLoaded() const { return !modFileName_.empty(); }
+    // What the action button would change now, worked out without writing anything: an un-install
+    // when its caption is "Un-Install", an install otherwise.
+    ModPreview Preview() const;
     // Stores the window's position: Left, then Top.
     void Form_Unload(int left, int top);
 

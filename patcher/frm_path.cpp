@@ -15,10 +15,10 @@ namespace zarn {
 namespace {
 
 std::string ToLogic(const QString& path) {
-    return ToLocal8(QDir::toNativeSeparators(path));
+    return ToPath8(QDir::toNativeSeparators(path));
 }
 QString FromLogic(const std::string& path) {
-    return QDir::fromNativeSeparators(FromLocal8(path));
+    return QDir::fromNativeSeparators(FromPath8(path));
 }
 
 } // namespace
@@ -68,7 +68,7 @@ FrmPath::FrmPath(QWidget* owner, std::string& gamePath, SettingsStore& settings,
     connect(Drive1, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index < 0)
             return;
-        logic_.SetDrive(ToLocal8(Drive1->itemText(index)));
+        logic_.SetDrive(ToPath8(Drive1->itemText(index)));
         ShowState();
     });
     connect(cmdSelect, &QPushButton::clicked, this, [this] { Apply(logic_.cmdSelect_Click()); });
@@ -83,8 +83,8 @@ void FrmPath::ShowState() {
         const QSignalBlocker blocker(Drive1);
         Drive1->clear();
         for (const std::string& place : logic_.Places())
-            Drive1->addItem(FromLocal8(place));
-        Drive1->setCurrentIndex(Drive1->findText(FromLocal8(logic_.Drive()), Qt::MatchExactly));
+            Drive1->addItem(FromPath8(place));
+        Drive1->setCurrentIndex(Drive1->findText(FromPath8(logic_.Drive()), Qt::MatchExactly));
     }
     Dir1->ShowPath(FromLogic(logic_.Path()));
 }

@@ -1,5 +1,6 @@
 #include "install.h"
 
+#include "game_folder.h"
 #include "game_paths.h"
 #include "safe_write.h"
 #include "splice.h"
@@ -200,8 +201,9 @@ void ModAction::Plan() {
         // The list holds the edited files by their names and the created ones as "create: " and the
         // name; only the edited ones are backed up, once per file however many entries name it.
         std::set<std::size_t> chosen;
+        GamePathLookup lookup(gamePath_); // the list holds the names as written, LoadMod found them so
         for (const std::string& entry : view_.Files) {
-            auto it = byPath.find(JoinGamePath(gamePath_, entry));
+            auto it = byPath.find(lookup.Find(entry).path);
             if (it != byPath.end() && chosen.insert(it->second).second)
                 files_[it->second].backupOf = it->first;
         }

@@ -2,6 +2,7 @@
 
 #include "ascii.h"
 #include "block_locator.h"
+#include "game_folder.h"
 #include "game_paths.h"
 #include "platform_file.h"
 #include "profile.h"
@@ -154,7 +155,9 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
     std::vector<std::string> entryNames(ops);
     GameFiles files;
     Stop stop = Stop::None;
-    std::string stopText;
+    std::string stopText, stopNote;
+    // Names that do not exist as written are looked up ignoring letter case, part by part.
+    GamePathLookup lookup(gamePath);
     long reached = 1; // operations 1 .. reached-1 were walked in full
     for (long n = 1; n <= mod.OpCount; ++n, reached = n) {
         long h = static_cast<long>(blocks.Header(BlockKind::Search, n));
@@ -189,10 +192,12 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
             stopText = keyValue;
             break;
         }
-        mod.TargetPaths[n] = JoinGamePath(gamePath, entryNames[n]);
-        if (!FileExists(mod.TargetPaths[n])) {
+        const GamePathMatch match = lookup.Find(entryNames[n]);
+        mod.TargetPaths[n] = match.ambiguity.empty() ? match.path : JoinGamePath(gamePath, entryNames[n]);
+        if (!match.ambiguity.empty() || !FileExists(mod.TargetPaths[n])) {
             stop = Stop::FileNotFound;
             stopText = mod.TargetPaths[n];
+            stopNote = match.ambiguity;
             break;
         }
         fileOf[n] = files.Open(mod.TargetPaths[n]);
@@ -255,8 +260,8 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
         view.Enabled = false;
         return;
     case Stop::FileNotFound:
-        port.Show("The file \"" + stopText + "\" was not found.", "File Not Found.", Icon::Critical,
-                  Buttons::Ok);
+        port.Show("The file \"" + stopText + "\" was not found." + (stopNote.empty() ? "" : " " + stopNote),
+                  "File Not Found.", Icon::Critical, Buttons::Ok);
         SetStatus(view, kStatusFileNotFound, "Error", false);
         return;
     }
@@ -269,7 +274,15 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
             view.Enabled = false;
             return;
         }
-        mod.CreatePaths[m] = JoinGamePath(gamePath, name);
+        const GamePathMatch match = lookup.Find(name);
+        if (!match.ambiguity.empty()) {
+            port.Show("The file \"" + JoinGamePath(gamePath, name) + "\" cannot be created. " +
+                          match.ambiguity,
+                      "File Not Found.", Icon::Critical, Buttons::Ok);
+            SetStatus(view, kStatusFileNotFound, "Error", false);
+            return;
+        }
+        mod.CreatePaths[m] = match.path;
         if (FileExists(mod.CreatePaths[m]))
             ++installed;
         long h = static_cast<long>(blocks.Header(BlockKind::Create, m));

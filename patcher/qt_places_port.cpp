@@ -49,12 +49,12 @@ std::vector<std::string> QtPlacesPort::Places() {
 #endif
     std::vector<std::string> result;
     for (const QString& place : places)
-        result.push_back(ToLocal8(place));
+        result.push_back(ToPath8(place));
     return result;
 }
 
 bool QtPlacesPort::CanOpen(const std::string& directory) {
-    const QFileInfo info(FromLocal8(directory));
+    const QFileInfo info(FromPath8(directory));
 #ifdef _WIN32
     return info.isDir() && info.isReadable();
 #else

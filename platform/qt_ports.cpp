@@ -1,6 +1,7 @@
 #include "qt_ports.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -9,10 +10,32 @@
 namespace zarn {
 
 QString FromLocal8(const std::string& text) {
+#ifdef _WIN32
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+#else
+    return QString::fromStdString(Local8ToUtf8(text, SystemCodePage()));
+#endif
 }
 
-std::string ToLocal8(const QString& text) { return text.toLocal8Bit().toStdString(); }
+Local8Result TryToLocal8(const QString& text) {
+    return Utf8ToLocal8(text.toStdString(), SystemCodePage());
+}
+
+std::string ToLocal8(const QString& text) {
+    Local8Result r = TryToLocal8(text);
+    if (!r) {
+        qWarning("%s", r.message.c_str());
+        return {};
+    }
+    return std::move(r.bytes);
+}
+
+QString FromPath8(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+std::string ToPath8(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 QtMessagePort::QtMessagePort(QWidget* parent, std::string programTitle)
     : parent_(parent), programTitle_(std::move(programTitle)) {}
@@ -76,14 +99,18 @@ std::optional<std::string> QtFileDialogPort::Show(const FileDialogRequest& reque
     dialog.setDefaultSuffix(FromLocal8(request.defaultExt));
     // The overwrite question is the program's own.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    QFileInfo start(FromLocal8(request.initDir));
+    QFileInfo start(FromPath8(request.initDir));
     if (!request.initDir.empty())
         dialog.setDirectory(start.isDir() ? start.absoluteFilePath() : start.absolutePath());
-    if (!request.fileName.empty())
-        dialog.selectFile(FromLocal8(request.fileName));
+    // A proposed name is 8-bit text (the maker's is made from the patch title); a full path, as the
+    // installer keeps the last file chosen, is in the file system's spelling.
+    if (!request.fileName.empty()) {
+        const bool path = request.fileName.find_first_of("/\\") != std::string::npos;
+        dialog.selectFile(path ? FromPath8(request.fileName) : FromLocal8(request.fileName));
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return ToLocal8(dialog.selectedFiles().constFirst());
+    return ToPath8(dialog.selectedFiles().constFirst());
 }
 
 } // namespace zarn

@@ -74,11 +74,13 @@ TEST(CliStatus, GameDirectoryComesFromTheStoredSettingAndNothingIsWritten) {
 }
 
 TEST(CliStatus, WithoutStoredSettingTheDefaultGameDirectoryIsUsed) {
+    // Outside Windows the default is the game's folder inside the default Wine prefix.
+    ScopedEnv home("HOME", "/home/player");
     MemorySettingsStore settings;
     CliRun run = RunCli({"status", kPatch}, settings);
     EXPECT_EQ(run.err,
-              "File Not Found.: The file \"C:\\Program Files\\Veltharn\\Zarnholt/PROGRAM/weather.txt\" "
-              "was not found.\n");
+              "File Not Found.: The file \"/home/player/.wine/drive_c/Program Files/Veltharn/Zarnholt/"
+              "PROGRAM/weather.txt\" was not found.\n");
     EXPECT_NE(run.out.find("Mod Status:   Error: File not found. Cannot continue.\n"), std::string::npos);
     EXPECT_NE(run.out.find("Action: Error (disabled)\n"), std::string::npos);
     EXPECT_EQ(run.status, 1);

@@ -1,4 +1,5 @@
 #include "frm_descript.h"
+#include "frm_findings.h"
 #include "frm_main.h"
 #include "maker_test_support.h"
 #include "qt_application.h"
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace zarn;
@@ -53,7 +55,10 @@ TEST_F(MainWindowFixture, StartsInSearchAndReplaceModeWithTheTitleDialogInFront)
     EXPECT_EQ(window->SaveDialog().initDir, "/opt/maker") << "no ModPath stored: the program's folder";
     EXPECT_EQ(window->txtSearch->accessibleName(), "Text to Search For:");
     EXPECT_EQ(window->txtFile->accessibleName(), "File to edit (ie. PROGRAM\\globals.c):");
-    EXPECT_EQ(window->size(), QSize(884, 378));
+    // The design size, and a strip below the Editor frame for "Check Patch" under "Save Patch".
+    EXPECT_EQ(window->size(), QSize(884, 378 + 34));
+    EXPECT_EQ(window->cmdCheck->geometry(), QRect(791, 382, 85, 25));
+    EXPECT_EQ(window->cmdCheck->text(), "Check Patch");
     EXPECT_EQ(window->txtSearch->geometry(), QRect(144, 10, 733, 160));
     EXPECT_EQ(window->cmdSave->geometry(), QRect(791, 347, 85, 25));
 }
@@ -211,11 +216,88 @@ TEST_F(MainWindowFixture, TabWalksTheControlsInTheirFocusOrder) {
     Start();
     window->txtSearch->setFocus();
     std::vector<std::string> walked;
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < 12; ++i) {
         walked.push_back(window->focusWidget()->objectName().toStdString());
         QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
     }
     EXPECT_EQ(walked, (std::vector<std::string>{"txtSearch", "txtReplace", "txtFile", "cmdAdd", "cmdSave",
-                                                "cmdFixSearch", "cmdFixReplace", "optSearch", "optCreate",
-                                                "optCopy", "txtSearch"}));
+                                                "cmdCheck", "cmdFixSearch", "cmdFixReplace", "optSearch",
+                                                "optCreate", "optCopy", "txtSearch"}));
+}
+
+TEST_F(MainWindowFixture, CheckPatchShowsTheFindingsAndBlocksNeitherAddEntryNorTheSave) {
+    TempDir dir;
+    dir.Write("game/ENGINE.exe", "");
+    dir.Write("game/PROGRAM/weather.txt", "a = 1;\r\n");
+    settings.SaveSetting(kSettingsApp, kSettingsSection, "GamePath", dir.str() + "/game");
+    Start();
+    window->frmDescript->txtTitle->setText("Fix [Replace1]");
+    Type(window->txtSearch, "b = 1;");
+    Type(window->txtReplace, "b = 2;");
+    window->txtFile->setText("PROGRAM\\weather.txt");
+    window->cmdAdd->click();
+    window->cmdCheck->click();
+
+    FrmFindings* findings = window->Findings();
+    ASSERT_NE(findings, nullptr);
+    EXPECT_TRUE(findings->isVisible());
+    EXPECT_FALSE(findings->isModal());
+    EXPECT_EQ(findings->lblSummary->text().toStdString(),
+              "2 errors, 0 warnings. The entries were checked against the game directory \"" + dir.str() +
+                  "/game\".");
+    ASSERT_EQ(findings->lstFindings->topLevelItemCount(), 2);
+    EXPECT_EQ(findings->lstFindings->topLevelItem(0)->text(0), "error");
+    EXPECT_EQ(findings->lstFindings->topLevelItem(0)->text(1), "operation 1");
+    EXPECT_TRUE(findings->lstFindings->topLevelItem(0)->text(2).startsWith(
+        "The header text \"[Replace1]\" first occurs in the Info section (line 2)"));
+    EXPECT_TRUE(messages.shown.empty()) << "the check shows no message box";
+
+    Type(window->txtSearch, "c = 1;");
+    window->cmdAdd->click();
+    EXPECT_EQ(window->Draft().SearchCount, 2) << "Add Entry works on with the findings open";
+    dialogs.answers.push_back((dir.path() / "fix.zarn").string());
+    window->cmdSave->click();
+    EXPECT_NE(ReadBytes(dir.path() / "fix.zarn").find("[Search2]"), std::string::npos);
+}
+
+TEST_F(MainWindowFixture, CharacterOutsideTheCodePageIsRefusedBeforeAddEntryAndSave) {
+    ScopedLocale western("en_US.UTF-8");
+    Start();
+    Type(window->txtSearch, QString::fromUtf8("ночь = 8;"));
+    window->txtFile->setText("PROGRAM\\weather.txt");
+    window->cmdAdd->click();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(
+        messages.shown[0],
+        (ShownMessage{"Text to Search For: The character U+043D at position 1 cannot be written in code page "
+                      "1252, the 8-bit code page of mod-patches on this system.",
+                      kTitleCharacterRefused, Icon::Critical, Buttons::Ok}));
+    EXPECT_EQ(window->Draft(), PatchDraft{});
+    EXPECT_EQ(window->txtSearch->toPlainText(), QString::fromUtf8("ночь = 8;")) << "the typed text is kept";
+
+    window->cmdFixSearch->click();
+    EXPECT_EQ(window->txtSearch->toPlainText(), QString::fromUtf8("ночь = 8;"))
+        << "Fix Spacing loses nothing";
+
+    Type(window->txtSearch, QString::fromUtf8("nuit = 8; // été"));
+    window->cmdAdd->click();
+    EXPECT_EQ(window->Draft().SearchCount, 1);
+    EXPECT_NE(window->Draft().EntriesText.find("nuit = 8; // \xE9t\xE9\r\n"), std::string::npos)
+        << "written in code page 1252";
+
+    messages.shown.clear();
+    window->frmDescript->txtTitle->setText(QString::fromUtf8("Длинные ночи"));
+    window->cmdSave->click();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+              "Mod Title: The character U+0414 at position 1 cannot be written in code "
+              "page 1252, the 8-bit code page of mod-patches on this system.");
+    EXPECT_TRUE(dialogs.requests.empty()) << "nothing is saved";
+
+    ScopedLocale russian("ru_RU.UTF-8");
+    messages.shown.clear();
+    dialogs.answers.push_back(std::nullopt);
+    window->cmdSave->click();
+    EXPECT_TRUE(messages.shown.empty());
+    ASSERT_EQ(dialogs.requests.size(), 1u) << "under a Cyrillic locale the title fits code page 1251";
 }

@@ -1,4 +1,5 @@
 #include "frm_main_logic.h"
+#include "game_folder.h"
 #include "window_fakes.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +95,7 @@ TEST(FrmMainLoad, ReadsSettingsInOrderWithTheirDefaults) {
     EXPECT_EQ(start.caption, "Zarnholt MOD-Patcher v1.09");
     EXPECT_EQ(w.settings.log,
               (std::vector<std::string>{"get GamePath", "get ModPath", "get Top", "get Left"}));
-    EXPECT_EQ(w.logic.GamePath, kDefaultGamePath);
+    EXPECT_EQ(w.logic.GamePath, DefaultGamePath()) << "inside the default Wine prefix outside Windows";
     EXPECT_EQ(w.logic.CmnDlg1.initDir, "/opt/zarn");
     EXPECT_TRUE(start.askGamePath);
     EXPECT_TRUE(w.settings.values.empty()) << "the start writes nothing";

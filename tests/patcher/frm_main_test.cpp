@@ -103,7 +103,8 @@ TEST(FrmMainWindow, NamesEachBoxByItsLabelAndTabsInLayoutOrder) {
         if (at == start)
             break;
     }
-    EXPECT_EQ(order, (QStringList{"txtTitle", "txtDescript", "lstFiles", "cmdOpen", "chkBackup", "cmdMOD"}));
+    EXPECT_EQ(order, (QStringList{"txtTitle", "txtDescript", "lstFiles", "cmdOpen", "cmdDetails", "chkBackup",
+                                  "cmdMOD"}));
     (void)w;
 }
 

@@ -687,3 +687,29 @@ TEST(InstallFullDisk, FailureIsReportedWithNoTornFileAndNoTemporaryLeft) {
         EXPECT_TRUE(TempFilesBelow(game).empty());
     }
 }
+
+#ifndef _WIN32
+// On a file system where letter case counts, names of the mod-patch find the game's files ignoring it.
+TEST_F(InstallTest, NamesInAnotherLetterCaseEditBackUpAndCreateInTheFoldersOnDisk) {
+    WriteGame("program/Weather.TXT", kWeather);
+    UsePatch({kNightOp}, {{"PROGRAM\\Sky\\stars.txt", "400"}, {"program\\sky\\moon.txt", "1"}});
+    Load();
+    ASSERT_EQ(view.Status, kStatusNotInstalled);
+    EXPECT_EQ(view.Files, (std::vector<std::string>{"PROGRAM\\weather.txt", "create: PROGRAM\\Sky\\stars.txt",
+                                                    "create: program\\sky\\moon.txt"}))
+        << "the list shows the names as the patch writes them";
+
+    EXPECT_TRUE(Click(true).Succeeded());
+    EXPECT_EQ(
+        GameFiles(),
+        (std::map<std::string, std::string>{
+            {"ENGINE.exe", ""},
+            {"program/Weather.TXT",
+             "// weather\r\nfloat dayLength = 16.0;\r\nfloat nightLength = 12.0;\r\nint rain = 20;\r\n"},
+            {"program/Weather.TXT.bak", kWeather},
+            {"program/Sky/stars.txt", "400"},
+            {"program/Sky/moon.txt", "1"},
+        }));
+    EXPECT_EQ(view.Status, kStatusAlreadyInstalled);
+}
+#endif

@@ -1038,3 +1038,37 @@ TEST(LoadModBadInput, LargestPatchLoads) {
 }
 
 } // namespace
+
+#ifndef _WIN32
+TEST(LoadModLetterCase, FileInAnotherLetterCaseIsFoundAndTwoSpellingsAreNot) {
+    TempDir dir;
+    dir.Write("game/ENGINE.exe", "");
+    dir.Write("game/program/Weather.txt", "float nightLength = 8.0;\r\n");
+    const std::string game = (dir.path() / "game").string();
+    const std::string patch = dir.Write(
+        "mod.zarn", "[Info]\r\nNumOperations=1\r\nNumCreate=0\r\nFileName1=PROGRAM\\weather.txt\r\n\r\n"
+                    "[Search1]\r\n**Begin**\r\nfloat nightLength = 8.0;\r\n**End**\r\n\r\n"
+                    "[Replace1]\r\n**Begin**\r\nfloat nightLength = 12.0;\r\n**End**\r\n\r\n");
+    ScriptedPort port;
+    LoadedMod mod;
+    InstallerView view;
+    LoadMod(patch, game, port, mod, view);
+    EXPECT_TRUE(port.shown.empty());
+    EXPECT_EQ(view.Status, kStatusNotInstalled);
+    EXPECT_EQ(mod.TargetPaths[1], game + "/program/Weather.txt");
+    EXPECT_EQ(view.Files, std::vector<std::string>{"PROGRAM\\weather.txt"});
+
+    dir.Write("game/Program/weather.txt", "float nightLength = 8.0;\r\n");
+    LoadMod(patch, game, port, mod, view);
+    ASSERT_EQ(port.shown.size(), 1u);
+    const std::string text = port.shown[0].text;
+    const std::string head = "The file \"" + game + "/PROGRAM/weather.txt\" was not found. In \"" + game +
+                             "\", \"PROGRAM\" matches more than one name when letter case is ignored: ";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    EXPECT_TRUE(text.substr(head.size()) == "\"program\" and \"Program\"." ||
+                text.substr(head.size()) == "\"Program\" and \"program\".")
+        << text;
+    EXPECT_EQ(port.shown[0].title, "File Not Found.");
+    EXPECT_EQ(view.Status, kStatusFileNotFound);
+}
+#endif

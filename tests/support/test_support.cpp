@@ -68,7 +68,32 @@ std::string TempDir::str() const {
     return platform::FromFsPath(path_);
 }
 
-std::string TempDir::Read(const std::string& relative) const { return ReadBytes(path_ / relative); }
+std::string TempDir::Read(const std::string& relative) const {
+    return ReadBytes(path_ / relative);
+}
+
+ScopedEnv::ScopedEnv(std::string name, const char* value) : name_(std::move(name)) {
+    const char* old = std::getenv(name_.c_str());
+    had_ = old != nullptr;
+    if (had_)
+        old_ = old;
+    Set(value);
+}
+
+ScopedEnv::~ScopedEnv() {
+    Set(had_ ? old_.c_str() : nullptr);
+}
+
+void ScopedEnv::Set(const char* value) const {
+#ifdef _WIN32
+    ::_putenv_s(name_.c_str(), value ? value : ""); // an empty value removes the variable
+#else
+    if (value)
+        ::setenv(name_.c_str(), value, 1);
+    else
+        ::unsetenv(name_.c_str());
+#endif
+}
 
 std::string ReadBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -49,6 +49,28 @@ private:
     std::filesystem::path path_;
 };
 
+// Sets an environment variable for the life of the object (unset with a null value), then puts back
+// what was there.
+class ScopedEnv {
+public:
+    ScopedEnv(std::string name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    void Set(const char* value) const;
+    std::string name_, old_;
+    bool had_;
+};
+
+// The locale of this process as the environment names it: LC_ALL set, LC_CTYPE and LANG cleared.
+struct ScopedLocale {
+    explicit ScopedLocale(const char* name)
+        : all("LC_ALL", name), ctype("LC_CTYPE", nullptr), lang("LANG", nullptr) {}
+    ScopedEnv all, ctype, lang;
+};
+
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& content);
 

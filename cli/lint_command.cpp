@@ -1,0 +1,66 @@
+#include "lint_command.h"
+
+#include "game_folder.h"
+#include "game_paths.h"
+#include "json_writer.h"
+#include "lint.h"
+#include "text_file.h"
+
+namespace zarn {
+namespace {
+
+const char* SeverityName(Severity s) {
+    return s == Severity::Error ? "error" : "warning";
+}
+
+std::string Counted(std::size_t n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+} // namespace
+
+int LintCommand(const std::string& patchPath, const std::optional<std::string>& game, bool json,
+                std::ostream& out, std::ostream& err, SettingsStore& settings) {
+    std::optional<std::string> gamePath = game;
+    if (!gamePath) {
+        const std::string stored =
+            settings.GetSetting(kSettingsApp, kSettingsSection, "GamePath", DefaultGamePath());
+        if (FileExists(JoinGamePath(stored, "ENGINE.exe")))
+            gamePath = stored;
+        else
+            err << "zarnmod: \"" << stored
+                << "\" holds no ENGINE.exe, so only the mod-patch itself was checked (name the game "
+                   "directory "
+                   "with --game)\n";
+    }
+
+    std::string patch;
+    std::vector<Finding> findings;
+    if (FileResult read = TryReadFile(patchPath, patch); !read)
+        findings.push_back({Severity::Error, "patch", "The mod-patch cannot be read: " + read.error});
+    else
+        findings = LintModPatch(patch, patchPath, gamePath);
+
+    std::size_t errors = 0;
+    for (const Finding& f : findings)
+        errors += f.severity == Severity::Error;
+    if (json) {
+        out << "[";
+        for (std::size_t i = 0; i < findings.size(); ++i) {
+            const Finding& f = findings[i];
+            out << (i ? "," : "") << "{\"severity\":\"" << SeverityName(f.severity)
+                << "\",\"subject\":" << JsonString(f.subject) << ",\"text\":" << JsonString(f.text) << "}";
+        }
+        out << "]\n";
+    } else {
+        for (const Finding& f : findings)
+            out << SeverityName(f.severity) << ": " << f.subject << ": " << f.text << "\n";
+        if (findings.empty())
+            out << "No findings.\n";
+        else
+            out << Counted(errors, "error") << ", " << Counted(findings.size() - errors, "warning") << "\n";
+    }
+    return errors == 0 ? 0 : 1;
+}
+
+} // namespace zarn

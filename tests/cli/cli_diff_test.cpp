@@ -1,0 +1,151 @@
+#include "cli.h"
+#include "install.h"
+#include "test_support.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+
+using namespace zarn;
+using namespace zarn::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file())
+            files[fs::relative(e.path(), root).generic_string()] = ReadBytes(e.path());
+    return files;
+}
+
+class SilentPort : public MessagePort {
+public:
+    Answer Show(const std::string&, const std::string&, Icon, Buttons) override { return Answer::Ok; }
+};
+
+struct CliRun {
+    int status;
+    std::string out, err;
+};
+
+CliRun Zarnmod(const std::vector<std::string>& args) {
+    MemorySettingsStore settings;
+    std::ostringstream out, err;
+    int status = runCli(args, out, err, settings);
+    return {status, out.str(), err.str()};
+}
+
+// A game with a file edited twice (CR LF), one edited file replaced by the support copy first, a
+// support file of its own, and created files, one in a folder still to be made.
+struct Scene {
+    Scene() {
+        dir.Write("game/ENGINE.exe", "engine");
+        dir.Write("game/PROGRAM/weather.txt", "// weather\r\nfloat day = 16.0;\r\nfloat night = 8.0;\r\n"
+                                              "int rain = 20;\r\nint fog = 1;\r\n");
+        dir.Write("game/PROGRAM/globals.c", "int speed = 1;\nint jump = 3;\n");
+        dir.Write("game/PROGRAM/keep.txt", "unchanged\r\n");
+        dir.Write("mod/Sky/PROGRAM/globals.c", "int speed = 2;\nint jump = 3;\n");
+        dir.Write("mod/Sky/RESOURCE/Sky/stars.txt", "stars\r\n");
+        patch = dir.Write(
+            "mod/mod.zarn",
+            "[Info]\r\nTitle=T\r\nDescription=D\r\nNumOperations=3\r\nNumCreate=2\r\nCopyPath=Sky\r\n"
+            "FileName1=PROGRAM\\weather.txt\r\nFileName2=PROGRAM\\globals.c\r\nFileName3=PROGRAM\\weather."
+            "txt\r\n"
+            "CreateFileName1=PROGRAM\\nightsky.txt\r\nCreateFileName2=NEW\\Deep\\moon.txt\r\n\r\n"
+            "[Search1]\r\n**Begin**\r\nfloat night = 8.0;\r\n**End**\r\n\r\n"
+            "[Replace1]\r\n**Begin**\r\nfloat night = 12.0;\r\nfloat dusk = 1.0;\r\n**End**\r\n\r\n"
+            "[Search2]\r\n**Begin**\r\nint jump = 3;\r\n**End**\r\n\r\n"
+            "[Replace2]\r\n**Begin**\r\nint jump = 5;\r\n**End**\r\n\r\n"
+            "[Search3]\r\n**Begin**\r\nint fog = 1;\r\n**End**\r\n\r\n"
+            "[Replace3]\r\n**Begin**\r\nint fog = 0;\r\n**End**\r\n\r\n"
+            "[Create1]\r\n**Begin**\r\nstarCount = 400\r\nmoonPhase = 1\r\n**End**\r\n\r\n"
+            "[Create2]\r\n**Begin**\r\nfull\r\n**End**\r\n\r\n");
+    }
+    std::string Game() const { return (dir.path() / "game").string(); }
+    // The game directory copied, the diff applied to the copy with GNU patch; the copy's files.
+    std::map<std::string, std::string> Patched(const std::string& diff) const {
+        const fs::path copy = dir.path() / "copy";
+        fs::remove_all(copy);
+        fs::copy(dir.path() / "game", copy, fs::copy_options::recursive);
+        WriteBytes(dir.path() / "changes.diff", diff);
+        const std::string command = "cd '" + copy.string() +
+                                    "' && patch -s -p0 --no-backup-if-mismatch -i '" +
+                                    (dir.path() / "changes.diff").string() + "' >/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return Snapshot(copy);
+    }
+    // The action button, once; false when it reported a failure.
+    bool Click() {
+        SilentPort port;
+        LoadedMod mod;
+        InstallerView view;
+        LoadMod(patch, Game(), port, mod, view);
+        EXPECT_TRUE(view.Enabled);
+        return RunModAction(patch, Game(), false, port, mod, view).Succeeded();
+    }
+    TempDir dir;
+    std::string patch;
+};
+
+} // namespace
+
+TEST(CliDiff, GnuPatchAppliesTheDiffOfInstallAndUninstallByteForByte) {
+    if (std::system("patch --version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "GNU patch is not installed";
+    Scene scene;
+    const auto before = Snapshot(scene.Game());
+    CliRun install = Zarnmod({"diff", scene.patch, "--game", scene.Game()});
+    ASSERT_EQ(install.status, 0) << install.err;
+    EXPECT_EQ(Snapshot(scene.Game()), before) << "the dry run writes nothing";
+    const auto patched = scene.Patched(install.out);
+    EXPECT_TRUE(scene.Click());
+    EXPECT_EQ(patched, Snapshot(scene.Game()));
+    EXPECT_EQ(patched.at("PROGRAM/globals.c"), "int speed = 2;\nint jump = 5;\n")
+        << "the edit works on the file the support copy put there";
+
+    CliRun uninstall = Zarnmod({"diff", scene.patch, "--game", scene.Game(), "--uninstall"});
+    ASSERT_EQ(uninstall.status, 0) << uninstall.err;
+    const auto unpatched = scene.Patched(uninstall.out);
+    // The support copy comes first at un-install too, so operation 2 finds the support file's text and
+    // fails alike in both.
+    EXPECT_FALSE(scene.Click());
+    EXPECT_EQ(unpatched, Snapshot(scene.Game()));
+    EXPECT_EQ(unpatched.at("PROGRAM/weather.txt"), before.at("PROGRAM/weather.txt"));
+}
+
+TEST(CliDiff, NamesAreRelativeToTheGameDirectoryWithThreeLinesOfContext) {
+    Scene scene;
+    CliRun run = Zarnmod({"diff", scene.patch, "--game", scene.Game()});
+    ASSERT_EQ(run.status, 0);
+    EXPECT_NE(
+        run.out.find("--- PROGRAM/weather.txt\n+++ PROGRAM/weather.txt\n@@ -1,5 +1,6 @@\n"
+                     " // weather\r\n float day = 16.0;\r\n-float night = 8.0;\r\n+float night = 12.0;\r\n"
+                     "+float dusk = 1.0;\r\n int rain = 20;\r\n-int fog = 1;\r\n+int fog = 0;\r\n"),
+        std::string::npos)
+        << run.out;
+    EXPECT_NE(
+        run.out.find(
+            "--- /dev/null\n+++ NEW/Deep/moon.txt\n@@ -0,0 +1 @@\n+full\n\\ No newline at end of file\n"),
+        std::string::npos);
+    EXPECT_NE(run.out.find("--- /dev/null\n+++ RESOURCE/Sky/stars.txt\n"), std::string::npos);
+    EXPECT_EQ(run.out.find("keep.txt"), std::string::npos);
+}
+
+TEST(CliDiff, RefusesWhatTheActionWouldRefuse) {
+    Scene scene;
+    EXPECT_TRUE(scene.Click());
+    CliRun again = Zarnmod({"diff", scene.patch, "--game", scene.Game()});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.out, "");
+    EXPECT_EQ(again.err, "zarnmod: the mod is already installed\n");
+
+    scene.dir.Write("game/PROGRAM/weather.txt", "nothing of it\r\n");
+    CliRun broken = Zarnmod({"diff", scene.patch, "--game", scene.Game(), "--uninstall"});
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(broken.out, "");
+    EXPECT_NE(broken.err.find("zarnmod: the mod cannot be un-installed\n"), std::string::npos) << broken.err;
+}
