@@ -1,4 +1,5 @@
-// LoadMod on any mod-patch bytes, against a small fixed game directory in a temporary folder, then
+// LoadMod and the patch checker on any mod-patch bytes, against a small fixed game directory in a
+// temporary folder, then
 // the action button (install, then un-install) as long as LoadMod leaves it enabled. The input is the
 // mod-patch file itself; its length picks whether backups are made.
 // After each click nothing outside the game directory has changed, and every file inside it holds
@@ -8,6 +9,7 @@
 // appear there (no temporary file left behind).
 #include "fuzz_support.h"
 #include "install.h"
+#include "lint.h"
 #include "load_mod.h"
 
 #include <cstdint>
@@ -217,7 +219,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZARN_CHECK(kStatuses.count(view.Status) == 1);
     if (view.Enabled)
         CheckEnabledState(f, mod, view);
-    // Loading reads and never writes.
+    // The patch checker reads the same bytes: whatever stops the installer is an error to it too
+    // (a patch without anything to do aside).
+    const auto findings = LintModPatch(patch, f.patch.string(), f.game.string());
+    for (const auto& finding : findings)
+        ZARN_CHECK(!finding.text.empty() && !finding.subject.empty());
+    if (!view.Enabled && view.Status != kStatusNoFiles)
+        ZARN_CHECK(!NoErrors(findings));
+
+    // Loading and checking read and never write.
     ZARN_CHECK(Snapshot(f.root) == before);
 
     const bool backup = size % 2 == 0;
