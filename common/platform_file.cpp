@@ -17,7 +17,6 @@
 #endif
 
 #include <algorithm>
-#include <cstdio>
 
 namespace zarn::platform {
 
@@ -31,10 +30,6 @@ HANDLE AsHandle(std::intptr_t h) {
 std::intptr_t FromHandle(HANDLE h) {
     return reinterpret_cast<std::intptr_t>(h);
 }
-
-// Attributes a replacement keeps; read-only is refused before, directory and the rest are not ours.
-constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 // WriteFile and ReadFile take at most a DWORD per call; stay well below it.
 constexpr std::size_t kChunk = 1u << 30;
@@ -62,6 +57,12 @@ ErrorCode AccessDeniedError() {
 ErrorCode NotAFileError() {
     return ERROR_FILE_NOT_FOUND;
 }
+ErrorCode MissingPathError() {
+    return ERROR_PATH_NOT_FOUND;
+}
+ErrorCode LinkLoopError() {
+    return ERROR_CANT_RESOLVE_FILENAME;
+}
 
 bool Inspect(const std::string& path, PathInfo& info, ErrorCode& err) {
     info = {};
@@ -72,7 +73,6 @@ bool Inspect(const std::string& path, PathInfo& info, ErrorCode& err) {
     }
     info.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Directory : PathKind::File;
     info.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-    info.keep = attributes & kKeptAttributes;
     return true;
 }
 
@@ -141,35 +141,6 @@ bool OutputFile::CreateNew(const std::string& path, ErrorCode& err) {
     return true;
 }
 
-bool OutputFile::CreateTempBeside(const std::string& target, const PathInfo& like, ErrorCode& err) {
-    DWORD attributes = static_cast<DWORD>(like.keep & kKeptAttributes);
-    if (attributes == 0)
-        attributes = FILE_ATTRIBUTE_NORMAL;
-    static unsigned counter = 0;
-    const unsigned long long seed =
-        (static_cast<unsigned long long>(::GetCurrentProcessId()) << 32) ^ ::GetTickCount64();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        // Six characters as mkstemp's: the ANSI calls take paths of at most 260 characters.
-        unsigned long long x = seed + (++counter) * 0x9E3779B97F4A7C15ull;
-        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-        x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-        char suffix[40];
-        std::snprintf(suffix, sizeof suffix, ".zarntmp.%06llx", (x ^ (x >> 31)) & 0xFFFFFFull);
-        std::string name = target + suffix;
-        // No sharing: nobody else writes or renames the temporary file while it is being filled.
-        HANDLE h = ::CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
-        if (h != INVALID_HANDLE_VALUE) {
-            handle_ = FromHandle(h);
-            path_ = name;
-            return true;
-        }
-        err = ::GetLastError();
-        if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS)
-            return false;
-    }
-    return false;
-}
-
 bool OutputFile::OpenForAppend(const std::string& path, ErrorCode& err) {
     // Append access alone: the system puts every write at the end of the file.
     HANDLE h = ::CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -220,18 +191,6 @@ bool OutputFile::Close(ErrorCode& err) {
     return true;
 }
 
-bool ReplaceAtomically(const std::string& from, const std::string& to, ErrorCode& err) {
-    if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        err = ::GetLastError();
-        return false;
-    }
-    return true;
-}
-
-void RemoveQuietly(const std::string& path) {
-    ::DeleteFileA(path.c_str());
-}
-
 std::filesystem::path ToFsPath(const std::string& path) {
     if (path.empty())
         return {};
@@ -259,17 +218,6 @@ bool SameName(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 #else // POSIX
 
-namespace {
-
-std::string DirectoryOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-} // namespace
-
 std::string DescribeError(ErrorCode code) {
     std::string text = std::strerror(static_cast<int>(code));
     return text.empty() ? "Error " + std::to_string(code) : text;
@@ -281,6 +229,12 @@ ErrorCode AccessDeniedError() {
 ErrorCode NotAFileError() {
     return EISDIR;
 }
+ErrorCode MissingPathError() {
+    return ENOENT;
+}
+ErrorCode LinkLoopError() {
+    return ELOOP;
+}
 
 bool Inspect(const std::string& path, PathInfo& info, ErrorCode& err) {
     info = {};
@@ -291,7 +245,6 @@ bool Inspect(const std::string& path, PathInfo& info, ErrorCode& err) {
     }
     info.kind = S_ISDIR(st.st_mode) ? PathKind::Directory : PathKind::File;
     info.readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-    info.keep = st.st_mode & 07777;
     return true;
 }
 
@@ -355,24 +308,6 @@ bool OutputFile::CreateNew(const std::string& path, ErrorCode& err) {
     return true;
 }
 
-bool OutputFile::CreateTempBeside(const std::string& target, const PathInfo& like, ErrorCode& err) {
-    std::string name = target + ".zarntmp.XXXXXX";
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        err = static_cast<ErrorCode>(errno);
-        return false;
-    }
-    if (::fchmod(fd, static_cast<mode_t>(like.keep & 07777)) != 0) {
-        err = static_cast<ErrorCode>(errno);
-        ::close(fd);
-        ::unlink(name.c_str());
-        return false;
-    }
-    handle_ = fd;
-    path_ = name;
-    return true;
-}
-
 bool OutputFile::OpenForAppend(const std::string& path, ErrorCode& err) {
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0) {
@@ -414,24 +349,6 @@ bool OutputFile::Close(ErrorCode& err) {
         return false;
     }
     return true;
-}
-
-bool ReplaceAtomically(const std::string& from, const std::string& to, ErrorCode& err) {
-    if (::rename(from.c_str(), to.c_str()) != 0) {
-        err = static_cast<ErrorCode>(errno);
-        return false;
-    }
-    // The rename itself lasts only once the directory entry is on disk.
-    int dirFd = ::open(DirectoryOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
-}
-
-void RemoveQuietly(const std::string& path) {
-    ::unlink(path.c_str());
 }
 
 std::filesystem::path ToFsPath(const std::string& path) {

@@ -7,9 +7,10 @@
 #include <string_view>
 
 // The few file-system calls that differ between the platforms, behind one small interface: POSIX
-// calls on Linux, the Windows ANSI API (CreateFileA, MoveFileExA, ...) on Windows. Paths are bytes
+// calls on Linux, the Windows ANSI API (CreateFileA, ReadFile, ...) on Windows. Paths are bytes
 // passed to the system unchanged: in the system's 8-bit code page on Windows, as they are elsewhere.
 // Every call that can fail returns false and leaves the system's error code in `err`; nothing throws.
+// Files are replaced by the batch writer of safe_write.h, which has its own few calls of each system.
 namespace zarn::platform {
 
 // errno on POSIX, GetLastError() on Windows.
@@ -22,6 +23,8 @@ std::string DescribeError(ErrorCode code);
 // Codes that callers raise themselves, so that their messages read as the system's own.
 ErrorCode AccessDeniedError(); // EACCES / ERROR_ACCESS_DENIED: a read-only file
 ErrorCode NotAFileError();     // EISDIR / ERROR_FILE_NOT_FOUND: a directory where a file is expected
+ErrorCode MissingPathError();  // ENOENT / ERROR_PATH_NOT_FOUND: a folder that is not there
+ErrorCode LinkLoopError();     // ELOOP / ERROR_CANT_RESOLVE_FILENAME: links that lead round in a circle
 
 enum class PathKind { Missing, File, Directory };
 
@@ -30,9 +33,6 @@ struct PathInfo {
     // POSIX: no write bit at all, also for a user (such as root) whom the system would let write it.
     // Windows: the read-only attribute, which Windows (but not Wine running as root) enforces itself.
     bool readOnly = false;
-    // What a replacement of the file carries over: the permission bits on POSIX, the attributes
-    // (hidden, system, archive, not indexed) on Windows.
-    unsigned long keep = 0;
 };
 
 // False when the path cannot be inspected; a missing path is such a failure.
@@ -62,10 +62,6 @@ public:
 
     // A new file that must not exist yet (POSIX: mode 0666 less the umask).
     bool CreateNew(const std::string& path, ErrorCode& err);
-    // A new file under an unused name beside `target` (the target's name followed by ".zarntmp." and a
-    // few characters), in the same directory so that ReplaceAtomically can move it over the target; it
-    // carries `like.keep`.
-    bool CreateTempBeside(const std::string& target, const PathInfo& like, ErrorCode& err);
     // An existing file; every write goes to its end.
     bool OpenForAppend(const std::string& path, ErrorCode& err);
 
@@ -82,15 +78,6 @@ private:
     std::intptr_t handle_ = kNoHandle;
     std::string path_;
 };
-
-// Moves `from` over the existing file `to` in one step, so that every reader sees `to` either whole-old
-// or whole-new, and returns once the move is on the disk: rename and an fsync of the directory on
-// POSIX, MoveFileExA with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH on Windows. On Windows it
-// fails (and `to` stays as it was) while another program holds `to` open without sharing delete access.
-bool ReplaceAtomically(const std::string& from, const std::string& to, ErrorCode& err);
-
-// Removes a file; a failure is ignored (clean-up of a temporary file).
-void RemoveQuietly(const std::string& path);
 
 // std::filesystem paths for and from the bytes of a path in the system's code page. On Windows the
 // standard library's own narrow conversions are others (mingw's reads the bytes as Latin-1 and writes

@@ -1,15 +1,28 @@
 #include "safe_write.h"
 
-#include <cerrno>
+#include "platform_file.h"
+
+#include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <random>
 #include <set>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace zarn {
 namespace {
@@ -17,8 +30,35 @@ namespace {
 // Every system call of the batch writer is in this block, so that another system needs only it anew.
 namespace os {
 
+// 0 for success, else the system's code (errno, GetLastError()).
+using Error = platform::ErrorCode;
+// A file descriptor, or a Windows handle.
+using Handle = std::intptr_t;
+
+#ifndef _WIN32
+
+constexpr Error kExists = EEXIST;
+constexpr Error kIsDirectory = EISDIR;
+constexpr Error kNotDirectory = ENOTDIR;
+constexpr Error kAccessDenied = EACCES;
+constexpr Error kInvalidName = EINVAL;
+constexpr Error kCancelled = ECANCELED;
+bool IsMissing(Error err) {
+    return err == ENOENT;
+}
+bool IsExisting(Error err) {
+    return err == EEXIST;
+}
+
+// The mode of a temporary that replaces a file, until it takes the file's own; of a new file.
+constexpr unsigned kPrivateMode = 0600;
+constexpr unsigned kDefaultMode = 0666;
+constexpr unsigned kOwnerWrite = 0200;
+
 struct Info {
     bool isDir = false;
+    // No write bit at all, also for a user (such as root) whom the system would let write it.
+    bool readOnly = false;
     unsigned mode = 0;
     uid_t uid = 0;
     gid_t gid = 0;
@@ -26,20 +66,28 @@ struct Info {
 };
 
 // 0, or the errno of the failure (ENOENT when nothing is there). Links are followed.
-int Stat(const std::string& path, Info& info) {
+Error Stat(const std::string& path, Info& info) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return errno;
     info.isDir = S_ISDIR(st.st_mode);
     info.mode = st.st_mode & 07777;
+    info.readOnly = (info.mode & 0222) == 0;
     info.uid = st.st_uid;
     info.gid = st.st_gid;
     info.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     return 0;
 }
 
+std::optional<FileId> Identity(const std::string& path) {
+    Info info;
+    if (Stat(path, info) != 0)
+        return std::nullopt;
+    return info.id;
+}
+
 // 0 when anything (a link included) is there, else the errno (ENOENT when nothing is there).
-int Lstat(const std::string& path) {
+Error Lstat(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 ? 0 : errno;
 }
@@ -54,16 +102,19 @@ std::string Resolve(const std::string& path) {
     return out;
 }
 
-bool MayWrite(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
+// 0 when the user may write the file itself.
+Error MayWrite(const std::string& path) {
+    return ::access(path.c_str(), W_OK) == 0 ? 0 : EACCES;
+}
 
-int CreateExclusive(const std::string& path, unsigned mode, int& fd) {
+Error CreateExclusive(const std::string& path, unsigned mode, Handle& fd) {
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
     return fd < 0 ? errno : 0;
 }
 
-int WriteAll(int fd, std::string_view data) {
+Error WriteAll(Handle fd, std::string_view data) {
     while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
+        ssize_t n = ::write(static_cast<int>(fd), data.data(), data.size());
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -75,20 +126,21 @@ int WriteAll(int fd, std::string_view data) {
 }
 
 // The owner is kept where the system allows it (a user may not give a file away); the bits always.
-int TakeOwnerAndMode(int fd, const Info& info) {
-    if (::fchown(fd, info.uid, info.gid) != 0) {
+Error TakeOwnerAndMode(Handle fd, const Info& info) {
+    if (::fchown(static_cast<int>(fd), info.uid, info.gid) != 0) {
         // Not allowed for an ordinary user whose file belongs to another group: the bits still count.
     }
-    return ::fchmod(fd, static_cast<mode_t>(info.mode)) != 0 ? errno : 0;
+    return ::fchmod(static_cast<int>(fd), static_cast<mode_t>(info.mode)) != 0 ? errno : 0;
 }
 
-int Sync(int fd) {
-    return ::fsync(fd) != 0 ? errno : 0;
+Error Sync(Handle fd) {
+    return ::fsync(static_cast<int>(fd)) != 0 ? errno : 0;
 }
-int Close(int fd) {
-    return ::close(fd) != 0 ? errno : 0;
+Error Close(Handle fd) {
+    return ::close(static_cast<int>(fd)) != 0 ? errno : 0;
 }
-int Rename(const std::string& from, const std::string& to) {
+// rename always replaces: Publish makes sure first that a new file's name is still free.
+Error Rename(const std::string& from, const std::string& to, bool /*replace*/) {
     return ::rename(from.c_str(), to.c_str()) != 0 ? errno : 0;
 }
 void Remove(const std::string& path) {
@@ -104,7 +156,7 @@ void SyncDirectory(const std::string& dir) {
     }
 }
 
-int MakeDirectory(const std::string& path) {
+Error MakeDirectory(const std::string& path) {
     return ::mkdir(path.c_str(), 0777) != 0 ? errno : 0;
 }
 void RemoveDirectory(const std::string& path) {
@@ -112,7 +164,191 @@ void RemoveDirectory(const std::string& path) {
 }
 
 constexpr std::size_t kMaxName = NAME_MAX;
+// No limit of its own for a whole path: the system says when one is too long.
+constexpr std::size_t kMaxPath = static_cast<std::size_t>(-1);
+// The separator that joins names, and those that parts are split at.
 constexpr char kSeparator = '/';
+constexpr const char* kSeparators = "/";
+
+#else // Windows, through the ANSI calls: paths are bytes of the system's code page.
+
+constexpr Error kExists = ERROR_FILE_EXISTS;
+constexpr Error kIsDirectory = ERROR_FILE_NOT_FOUND; // as platform::NotAFileError
+constexpr Error kNotDirectory = ERROR_DIRECTORY;
+constexpr Error kAccessDenied = ERROR_ACCESS_DENIED;
+constexpr Error kInvalidName = ERROR_INVALID_NAME;
+constexpr Error kCancelled = ERROR_CANCELLED;
+bool IsMissing(Error err) {
+    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
+}
+bool IsExisting(Error err) {
+    return err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS;
+}
+
+// Attributes a replacement or a copy keeps; read-only is refused before, directory and the rest are
+// not ours. 0 stands for none of them.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+constexpr unsigned kPrivateMode = 0;
+constexpr unsigned kDefaultMode = 0;
+constexpr unsigned kOwnerWrite = 0; // read-only is never among the kept attributes
+
+// WriteFile takes at most a DWORD per call; stay well below it.
+constexpr std::size_t kChunk = 1u << 30;
+
+HANDLE AsHandle(Handle h) {
+    return reinterpret_cast<HANDLE>(h);
+}
+
+struct Info {
+    bool isDir = false;
+    // The read-only attribute, which Windows (but not Wine running as root) enforces itself.
+    bool readOnly = false;
+    unsigned mode = 0; // the kept attributes
+};
+
+// GetFileAttributesA, which tells of a link itself; the attributes of the file it names follow.
+Error Stat(const std::string& path, Info& info) {
+    DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return ::GetLastError();
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        HANDLE h = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return ::GetLastError();
+        BY_HANDLE_FILE_INFORMATION fi{};
+        const BOOL ok = ::GetFileInformationByHandle(h, &fi);
+        const Error err = ok ? 0 : ::GetLastError();
+        ::CloseHandle(h);
+        if (!ok)
+            return err;
+        attributes = fi.dwFileAttributes;
+    }
+    info.isDir = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    info.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    info.mode = attributes & kKeptAttributes;
+    return 0;
+}
+
+std::optional<FileId> Identity(const std::string& path) {
+    std::optional<platform::FileIdentity> id = platform::IdentityOf(path);
+    if (!id)
+        return std::nullopt;
+    return FileId{id->volume, id->index};
+}
+
+Error Lstat(const std::string& path) {
+    return ::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES ? ::GetLastError() : 0;
+}
+
+// The file a link names, so that the link stays; any other path as it is.
+std::string Resolve(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return path;
+    HANDLE h = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return path;
+    std::string out(MAX_PATH, '\0');
+    DWORD n =
+        ::GetFinalPathNameByHandleA(h, out.data(), static_cast<DWORD>(out.size()), FILE_NAME_NORMALIZED);
+    if (n >= out.size()) {
+        out.resize(n);
+        n = ::GetFinalPathNameByHandleA(h, out.data(), static_cast<DWORD>(out.size()), FILE_NAME_NORMALIZED);
+    }
+    ::CloseHandle(h);
+    if (n == 0 || n >= out.size())
+        return path;
+    out.resize(n);
+    // The system's answer starts with \\?\ (\\?\UNC\ for a share), which the ANSI calls need not.
+    if (out.rfind("\\\\?\\UNC\\", 0) == 0)
+        return "\\" + out.substr(7);
+    if (out.rfind("\\\\?\\", 0) == 0)
+        return out.substr(4);
+    return out;
+}
+
+// 0 when the file may be opened for writing: not denied to the user, nor held by another program
+// that shares no writing.
+Error MayWrite(const std::string& path) {
+    HANDLE h =
+        ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return ::GetLastError();
+    ::CloseHandle(h);
+    return 0;
+}
+
+// `mode`: the kept attributes of the new file.
+Error CreateExclusive(const std::string& path, unsigned mode, Handle& fd) {
+    DWORD attributes = static_cast<DWORD>(mode) & kKeptAttributes;
+    // No sharing: nobody else writes or renames the temporary file while it is being filled.
+    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr);
+    fd = reinterpret_cast<Handle>(h);
+    return h == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
+}
+
+Error WriteAll(Handle fd, std::string_view data) {
+    while (!data.empty()) {
+        DWORD n = 0;
+        const DWORD want = static_cast<DWORD>(std::min(data.size(), kChunk));
+        if (!::WriteFile(AsHandle(fd), data.data(), want, &n, nullptr))
+            return ::GetLastError();
+        if (n == 0)
+            return ERROR_WRITE_FAULT;
+        data.remove_prefix(n);
+    }
+    return 0;
+}
+
+// The attributes of the replaced file. Its owner and access rights are not copied: the new file gets
+// those that its folder gives, as every file made there does.
+Error TakeOwnerAndMode(Handle fd, const Info& info) {
+    if (info.mode == 0)
+        return 0;
+    FILE_BASIC_INFO basic{}; // times of 0 stay as they are
+    basic.FileAttributes = info.mode;
+    return ::SetFileInformationByHandle(AsHandle(fd), FileBasicInfo, &basic, sizeof basic) ? 0
+                                                                                           : ::GetLastError();
+}
+
+Error Sync(Handle fd) {
+    return ::FlushFileBuffers(AsHandle(fd)) ? 0 : ::GetLastError();
+}
+Error Close(Handle fd) {
+    return ::CloseHandle(AsHandle(fd)) ? 0 : ::GetLastError();
+}
+// Returns once the move is on the disk. Refused while another program holds the target open without
+// sharing delete access: the target then stays as it was. A new file never replaces what came since.
+Error Rename(const std::string& from, const std::string& to, bool replace) {
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    return ::MoveFileExA(from.c_str(), to.c_str(), flags) ? 0 : ::GetLastError();
+}
+void Remove(const std::string& path) {
+    ::DeleteFileA(path.c_str());
+}
+
+// The moves were written through.
+void SyncDirectory(const std::string&) {}
+
+Error MakeDirectory(const std::string& path) {
+    return ::CreateDirectoryA(path.c_str(), nullptr) ? 0 : ::GetLastError();
+}
+void RemoveDirectory(const std::string& path) {
+    ::RemoveDirectoryA(path.c_str());
+}
+
+constexpr std::size_t kMaxName = 255;
+// The ANSI calls take paths of fewer than MAX_PATH characters.
+constexpr std::size_t kMaxPath = MAX_PATH - 1;
+constexpr char kSeparator = '\\';
+constexpr const char* kSeparators = "\\/";
+
+#endif
 
 } // namespace os
 
@@ -120,12 +356,12 @@ constexpr char kSeparator = '/';
 // flushed at once so that a large batch never runs out of file handles.
 constexpr std::size_t kMaxOpen = 128;
 
-FileResult Failure(int err, const std::string& path) {
-    return FileResult{false, std::string(std::strerror(err)) + ": " + path};
+FileResult Failure(os::Error err, const std::string& path) {
+    return FileResult{false, platform::DescribeError(err) + ": " + path};
 }
 
 std::string DirectoryOf(const std::string& path) {
-    auto slash = path.find_last_of(os::kSeparator);
+    auto slash = path.find_last_of(os::kSeparators);
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
@@ -146,12 +382,13 @@ std::string RandomSuffix() {
 // a crash) is easy to place; a name too long for that gets a short one.
 std::string TempName(const std::string& target) {
     const std::string dir = DirectoryOf(target);
-    const std::size_t slash = target.find_last_of(os::kSeparator);
+    const std::size_t slash = target.find_last_of(os::kSeparators);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::string prefix = slash == 0 || dir == "/" ? dir : dir + os::kSeparator;
     std::string name = base + ".zarntmp." + RandomSuffix();
-    if (name.size() > os::kMaxName)
+    if (name.size() > os::kMaxName || prefix.size() + name.size() > os::kMaxPath)
         name = ".zarntmp." + RandomSuffix();
-    return (dir == "/" ? dir : dir + os::kSeparator) + name;
+    return prefix + name;
 }
 
 } // namespace
@@ -160,10 +397,10 @@ SafeWriteBatch::~SafeWriteBatch() {
     Abort();
 }
 
-void SafeWriteBatch::Fail(Item& item, int err) {
-    if (item.fd >= 0) {
+void SafeWriteBatch::Fail(Item& item, unsigned long err) {
+    if (item.fd != kNoHandle) {
         os::Close(item.fd);
-        item.fd = -1;
+        item.fd = kNoHandle;
         --openCount_;
     }
     if (!item.temp.empty()) {
@@ -184,35 +421,37 @@ std::size_t SafeWriteBatch::Add(const std::string& path, std::string_view conten
     item.kind = target;
 
     os::Info info;
-    int err = 0;
+    os::Error err = 0;
     bool exists = false;
     if (target == WriteTarget::New) {
         err = os::Lstat(path);
-        if (err != ENOENT) {
-            Fail(item, err == 0 ? EEXIST : err);
+        if (!os::IsMissing(err)) {
+            Fail(item, err == 0 ? os::kExists : err);
             return index;
         }
     } else {
         err = os::Stat(path, info);
         exists = err == 0;
-        if (err != 0 && !(err == ENOENT && target == WriteTarget::CreateOrReplace)) {
+        if (err != 0 && !(os::IsMissing(err) && target == WriteTarget::CreateOrReplace)) {
             Fail(item, err);
             return index;
         }
         if (exists && info.isDir) {
-            Fail(item, EISDIR);
+            Fail(item, os::kIsDirectory);
             return index;
         }
-        // A file without any write bit counts as read-only, also for a user (such as root) whom the
-        // system would let write it; a rename over it would get round that.
-        if (exists && (info.mode & 0222) == 0) {
-            Fail(item, EACCES);
+        // A read-only file is refused, also where the system would let this user write it; a rename
+        // over it would get round that.
+        if (exists && info.readOnly) {
+            Fail(item, os::kAccessDenied);
             return index;
         }
         // The rename needs only a writable folder, so the file's own permission is checked too.
-        if (exists && !os::MayWrite(path)) {
-            Fail(item, EACCES);
-            return index;
+        if (exists) {
+            if (err = os::MayWrite(path); err != 0) {
+                Fail(item, err);
+                return index;
+            }
         }
         if (exists)
             item.target = os::Resolve(path);
@@ -220,8 +459,9 @@ std::size_t SafeWriteBatch::Add(const std::string& path, std::string_view conten
 
     for (int attempt = 0;; ++attempt) {
         item.temp = TempName(item.target);
-        err = os::CreateExclusive(item.temp, exists ? 0600 : mode.value_or(0666), item.fd);
-        if (err != EEXIST || attempt == 100)
+        err = os::CreateExclusive(item.temp, exists ? os::kPrivateMode : mode.value_or(os::kDefaultMode),
+                                  item.fd);
+        if (!os::IsExisting(err) || attempt == 100)
             break;
     }
     if (err != 0) {
@@ -247,12 +487,12 @@ std::size_t SafeWriteBatch::Add(const std::string& path, std::string_view conten
 void SafeWriteBatch::FlushItem(Item& item) {
     if (item.state != State::Open)
         return;
-    if (int err = os::Sync(item.fd); err != 0)
+    if (os::Error err = os::Sync(item.fd); err != 0)
         return Fail(item, err);
-    int fd = item.fd;
-    item.fd = -1;
+    const os::Handle fd = item.fd;
+    item.fd = kNoHandle;
     --openCount_;
-    if (int err = os::Close(fd); err != 0)
+    if (os::Error err = os::Close(fd); err != 0)
         return Fail(item, err);
     item.state = State::Flushed;
 }
@@ -271,10 +511,10 @@ void SafeWriteBatch::Publish() {
             continue;
         // A backup never replaces what may have appeared under its name since it was staged.
         if (item.kind == WriteTarget::New && os::Lstat(item.target) == 0) {
-            Fail(item, EEXIST);
+            Fail(item, os::kExists);
             continue;
         }
-        if (int err = os::Rename(item.temp, item.target); err != 0) {
+        if (os::Error err = os::Rename(item.temp, item.target, item.kind != WriteTarget::New); err != 0) {
             Fail(item, err);
             continue;
         }
@@ -291,7 +531,7 @@ void SafeWriteBatch::Publish() {
 void SafeWriteBatch::Abort() {
     for (Item& item : items_)
         if (item.state == State::Open || item.state == State::Flushed)
-            Fail(item, ECANCELED);
+            Fail(item, os::kCancelled);
 }
 
 bool SafeWriteBatch::AllOk() const {
@@ -306,10 +546,7 @@ std::size_t SafeWriteBatch::FirstFailure() const {
 }
 
 std::optional<FileId> IdentityOf(const std::string& path) {
-    os::Info info;
-    if (os::Stat(path, info) != 0)
-        return std::nullopt;
-    return info.id;
+    return os::Identity(path);
 }
 
 std::optional<unsigned> PermissionsOf(const std::string& path) {
@@ -317,6 +554,13 @@ std::optional<unsigned> PermissionsOf(const std::string& path) {
     if (os::Stat(path, info) != 0)
         return std::nullopt;
     return info.mode;
+}
+
+std::optional<unsigned> WritableCopyPermissionsOf(const std::string& path) {
+    std::optional<unsigned> mode = PermissionsOf(path);
+    if (mode)
+        *mode |= os::kOwnerWrite;
+    return mode;
 }
 
 bool PathExists(const std::string& path) {
@@ -328,7 +572,7 @@ FileResult MakeFolders(const std::string& root, std::string_view relativeFolder,
     std::string current = root;
     std::size_t start = 0;
     while (start <= relativeFolder.size()) {
-        std::size_t end = relativeFolder.find(os::kSeparator, start);
+        std::size_t end = relativeFolder.find_first_of(os::kSeparators, start);
         if (end == std::string_view::npos)
             end = relativeFolder.size();
         std::string_view part = relativeFolder.substr(start, end - start);
@@ -338,15 +582,15 @@ FileResult MakeFolders(const std::string& root, std::string_view relativeFolder,
         current += os::kSeparator;
         current += part;
         if (part == "." || part == "..")
-            return Failure(EINVAL, current);
+            return Failure(os::kInvalidName, current);
         os::Info info;
-        int err = os::Stat(current, info);
+        os::Error err = os::Stat(current, info);
         if (err == 0) {
             if (!info.isDir)
-                return Failure(ENOTDIR, current);
+                return Failure(os::kNotDirectory, current);
             continue;
         }
-        if (err != ENOENT)
+        if (!os::IsMissing(err))
             return Failure(err, current);
         if (err = os::MakeDirectory(current); err != 0)
             return Failure(err, current);

@@ -14,7 +14,9 @@ namespace zarn {
 // What a staged write may find at its path.
 enum class WriteTarget {
     // The file must exist and may not be read-only (the rule of WriteFileText). It keeps its permission
-    // bits and, where the system allows, its owner. A link is followed: the file it names is replaced.
+    // bits and, where the system allows, its owner; on Windows its hidden, system, archive and
+    // not-indexed attributes, while its access rights become those that its folder gives a new file.
+    // A link is followed: the file it names is replaced.
     Existing,
     // A created or copied file: replaces a file that is there like Existing, or makes a new one.
     CreateOrReplace,
@@ -24,9 +26,10 @@ enum class WriteTarget {
 
 // Whole-file writes made crash-safe together. Add writes each content to a temporary file in its
 // target's directory; Flush puts every temporary on disk; Publish renames each flushed temporary over
-// its target in the order added and then flushes the directories. So a target is at every moment
-// either whole-old or whole-new, and no rename comes before its data is on disk. The temporary of a
-// write that fails, or that is never published (Abort, or the batch going away), is removed.
+// its target in the order added and then flushes the directories (on Windows each move is written
+// through: MoveFileExA with MOVEFILE_WRITE_THROUGH). So a target is at every moment either whole-old
+// or whole-new, and no rename comes before its data is on disk. The temporary of a write that fails,
+// or that is never published (Abort, or the batch going away), is removed.
 class SafeWriteBatch {
 public:
     SafeWriteBatch() = default;
@@ -34,9 +37,10 @@ public:
     SafeWriteBatch(const SafeWriteBatch&) = delete;
     SafeWriteBatch& operator=(const SafeWriteBatch&) = delete;
 
-    // Stages one write and returns its index. `mode`: the permission bits of a new file; without it a
-    // new file gets 0666 less the umask. A failure (a missing file or folder, a read-only file, a full
-    // disk) leaves the target untouched and shows in Result at once.
+    // Stages one write and returns its index. `mode`: the permission bits of a new file (on Windows its
+    // attributes, as PermissionsOf gives them); without it a new file gets 0666 less the umask (no
+    // attributes). A failure (a missing file or folder, a read-only file, a full disk) leaves the
+    // target untouched and shows in Result at once.
     std::size_t Add(const std::string& path, std::string_view content, WriteTarget target,
                     std::optional<unsigned> mode = std::nullopt);
 
@@ -55,17 +59,18 @@ public:
 
 private:
     enum class State { Open, Staged, Flushed, Published, Failed };
+    static constexpr std::intptr_t kNoHandle = -1; // a closed descriptor, INVALID_HANDLE_VALUE
     struct Item {
         std::string path;   // as given, for messages
         std::string target; // the file that is replaced: the path with links resolved
         std::string temp;
         WriteTarget kind;
-        int fd = -1;
+        std::intptr_t fd = kNoHandle;
         State state = State::Failed;
         FileResult result;
     };
     void FlushItem(Item& item);
-    void Fail(Item& item, int err);
+    void Fail(Item& item, unsigned long err); // errno, or GetLastError() on Windows
 
     std::vector<Item> items_;
     std::size_t openCount_ = 0;
@@ -78,14 +83,20 @@ struct FileId {
 };
 std::optional<FileId> IdentityOf(const std::string& path);
 
-// The permission bits of an existing file.
+// The permission bits of an existing file; on Windows the attributes that a copy of it keeps (hidden,
+// system, archive, not indexed).
 std::optional<unsigned> PermissionsOf(const std::string& path);
+
+// What a copy of the file gets that must stay writable: its permission bits with the owner's write
+// bit; on Windows its attributes, which never hold read-only. None when it cannot be inspected.
+std::optional<unsigned> WritableCopyPermissionsOf(const std::string& path);
 
 // True when anything (file, folder, link) exists under that name.
 bool PathExists(const std::string& path);
 
-// Makes every missing folder of `relativeFolder` (parts separated by "/") below `root`, which must
-// exist; nothing is made outside it. Appends the folders made to `made`, outermost first.
+// Makes every missing folder of `relativeFolder` (parts separated by "/"; on Windows by "\" or "/")
+// below `root`, which must exist; nothing is made outside it. Appends the folders made to `made`,
+// outermost first.
 FileResult MakeFolders(const std::string& root, std::string_view relativeFolder,
                        std::vector<std::string>& made);
 

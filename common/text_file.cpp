@@ -1,9 +1,9 @@
 #include "text_file.h"
 
-// The POSIX versions of the three Try operations; the Windows ones are in text_file_win32.cpp.
-#ifndef _WIN32
 #include "safe_write.h"
 
+// The POSIX versions of reading and appending; the Windows ones are in text_file_win32.cpp.
+#ifndef _WIN32
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -86,13 +86,6 @@ FileResult TryReadFile(const std::string& path, std::string& content) {
     return {};
 }
 
-FileResult TryReplaceFile(const std::string& path, std::string_view text) {
-    SafeWriteBatch batch;
-    const std::size_t write = batch.Add(path, text, WriteTarget::Existing);
-    batch.Publish();
-    return batch.Result(write);
-}
-
 FileResult TryAppendFile(const std::string& path, std::string_view text) {
     struct stat st {};
     if (auto r = StatExistingFile(path, st); !r)
@@ -112,6 +105,14 @@ FileResult TryAppendFile(const std::string& path, std::string_view text) {
     return {};
 }
 #endif
+
+// One batch of one write on every system: a temporary beside the file, flushed, then renamed over it.
+FileResult TryReplaceFile(const std::string& path, std::string_view text) {
+    SafeWriteBatch batch;
+    const std::size_t write = batch.Add(path, text, WriteTarget::Existing);
+    batch.Publish();
+    return batch.Result(write);
+}
 
 void ReportFileError(const FileResult& result, MessagePort& port) {
     if (!result)

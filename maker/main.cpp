@@ -4,6 +4,7 @@
 #include "qt_settings_store.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QScreen>
 
 namespace {
@@ -24,6 +25,9 @@ public:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QApplication::setApplicationName("ZarnModMaker");
+    QGuiApplication::setDesktopFileName("zarnmodmaker");
+    QApplication::setWindowIcon(QIcon(":/icons/zarnmodmaker.png"));
     zarn::QtMessagePort messages(nullptr, "ZarnModMaker");
     OwnedFileDialogPort dialogs;
     zarn::QtSettingsStore settings;

@@ -1,14 +1,11 @@
 #include "save_patch.h"
 
+#include "platform_file.h"
 #include "profile_builder.h"
 #include "text_cleanup.h"
 #include "text_file.h"
 
-#include <cerrno>
 #include <exception>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace zarn {
 
@@ -26,8 +23,7 @@ FileDialogRequest SaveDialogSettings(std::string initDir) {
 }
 
 bool FileExistsOnDisk(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return platform::KindOf(path) == platform::PathKind::File;
 }
 
 ProfileKeys InfoKeys(const PatchDraft& draft, std::string_view title, std::string_view description) {
@@ -50,8 +46,7 @@ ProfileKeys InfoKeys(const PatchDraft& draft, std::string_view title, std::strin
 
 bool WriteInfoSection(const std::string& path, const ProfileKeys& keys) {
     // The file handling is WriteINI's: read an existing file, create a missing one.
-    struct stat st {};
-    const bool exists = ::stat(path.c_str(), &st) == 0;
+    const bool exists = platform::KindOf(path) != platform::PathKind::Missing;
     std::string text;
     if (exists && !TryReadFile(path, text))
         return false;
@@ -59,11 +54,13 @@ bool WriteInfoSection(const std::string& path, const ProfileKeys& keys) {
     for (const auto& [key, value] : keys)
         builder.Set(key, value);
     if (!exists) {
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
+        // Made empty here, so that the replace below finds the file it may fill.
+        platform::OutputFile created;
+        platform::ErrorCode err = 0;
+        if (!created.CreateNew(path, err) && platform::KindOf(path) == platform::PathKind::Missing)
             return false;
-        if (fd >= 0)
-            ::close(fd);
+        if (created.IsOpen())
+            created.Close(err);
     }
     return static_cast<bool>(TryReplaceFile(path, builder.Text()));
 }

@@ -2,13 +2,12 @@
 
 #include "game_folder.h"
 #include "game_paths.h"
+#include "platform_file.h"
 #include "safe_write.h"
 #include "splice.h"
 #include "text_file.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -22,6 +21,15 @@ namespace {
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 // Deeper than any real support directory; stops a folder link that points back up the tree.
 constexpr int kMaxSupportDepth = 64;
+
+// Between the parts of a path below the game or support directory, as the system writes it.
+#ifdef _WIN32
+constexpr const char* kSeparator = "\\";
+constexpr const char* kSeparators = "\\/";
+#else
+constexpr const char* kSeparator = "/";
+constexpr const char* kSeparators = "/";
+#endif
 
 std::string OpName(long n) {
     return "Search & Replace operation #" + std::to_string(n);
@@ -43,7 +51,7 @@ std::string BackupNameAvoiding(const std::string& path, const std::set<std::stri
     return name;
 }
 
-// A file or folder of the support directory, relative to it with "/" between its parts.
+// A file or folder of the support directory, relative to it with kSeparator between its parts.
 struct SupportEntry {
     enum class Kind { Folder, File, Other } kind;
     std::string relative;
@@ -53,7 +61,7 @@ struct SupportEntry {
 bool ListSupportTree(const fs::path& dir, const std::string& prefix, int depth,
                      std::vector<SupportEntry>& out, std::string& error) {
     if (depth > kMaxSupportDepth) {
-        error = std::string(std::strerror(ELOOP)) + ": " + dir.string();
+        error = platform::DescribeError(platform::LinkLoopError()) + ": " + platform::FromFsPath(dir);
         return false;
     }
     std::error_code ec;
@@ -63,18 +71,18 @@ bool ListSupportTree(const fs::path& dir, const std::string& prefix, int depth,
         auto kind = it->is_directory(typeEc)      ? SupportEntry::Kind::Folder
                     : it->is_regular_file(typeEc) ? SupportEntry::Kind::File
                                                   : SupportEntry::Kind::Other;
-        children.emplace_back(it->path().filename().string(), kind);
+        children.emplace_back(platform::FromFsPath(it->path().filename()), kind);
     }
     if (ec) {
-        error = ec.message() + ": " + dir.string();
+        error = ec.message() + ": " + platform::FromFsPath(dir);
         return false;
     }
     std::sort(children.begin(), children.end());
     for (const auto& [name, kind] : children) {
-        std::string relative = prefix.empty() ? name : prefix + "/" + name;
+        std::string relative = prefix.empty() ? name : prefix + kSeparator + name;
         out.push_back({kind, relative});
         if (kind == SupportEntry::Kind::Folder &&
-            !ListSupportTree(dir / name, relative, depth + 1, out, error))
+            !ListSupportTree(dir / platform::ToFsPath(name), relative, depth + 1, out, error))
             return false;
     }
     return true;
@@ -244,11 +252,12 @@ bool ModAction::StopForBackup(const std::string& file, const std::string& error)
 bool ModAction::CopySupportDir() {
     if (mod_.SupportDir.empty())
         return true;
-    const fs::path source = SupportDirPath(modFileName_, mod_.SupportDir);
+    const std::string sourceDir = SupportDirPath(modFileName_, mod_.SupportDir);
+    const fs::path source = platform::ToFsPath(sourceDir);
     std::vector<SupportEntry> entries;
     std::string error;
-    if (!FolderExists(source.string()))
-        return StopForSupport(std::string(std::strerror(ENOENT)) + ": " + source.string());
+    if (!FolderExists(sourceDir))
+        return StopForSupport(platform::DescribeError(platform::MissingPathError()) + ": " + sourceDir);
     if (!ListSupportTree(source, "", 0, entries, error))
         return StopForSupport(error);
 
@@ -263,8 +272,9 @@ bool ModAction::CopySupportDir() {
     };
 
     for (const SupportEntry& entry : entries) {
-        const std::string from = (source / entry.relative).string();
-        const std::string to = (fs::path(gamePath_) / entry.relative).string();
+        const fs::path relative = platform::ToFsPath(entry.relative);
+        const std::string from = platform::FromFsPath(source / relative);
+        const std::string to = platform::FromFsPath(platform::ToFsPath(gamePath_) / relative);
         if (entry.kind == SupportEntry::Kind::Other)
             return stop(false, from, "Not a regular file: " + from);
         if (entry.kind == SupportEntry::Kind::Folder) {
@@ -277,7 +287,7 @@ bool ModAction::CopySupportDir() {
             return stop(false, from, read.error);
         const std::optional<FileId> id = IdentityOf(to);
         const std::size_t copy =
-            copies.Add(to, content, WriteTarget::CreateOrReplace, PermissionsOf(from).value_or(0666) | 0200);
+            copies.Add(to, content, WriteTarget::CreateOrReplace, WritableCopyPermissionsOf(from));
         if (!copies.Result(copy))
             return stop(false, to, copies.Result(copy).error);
         if (backup_ && id && !AlreadyBackedUp(id)) {
@@ -383,7 +393,7 @@ bool ModAction::EditGameFiles() {
             if (path.compare(0, prefix.size(), prefix) == 0) {
                 std::string_view relative(path);
                 relative.remove_prefix(prefix.size());
-                const std::size_t slash = relative.find_last_of('/');
+                const std::size_t slash = relative.find_last_of(kSeparators);
                 if (slash != std::string_view::npos) {
                     if (auto folders = MakeFolders(gamePath_, relative.substr(0, slash), made); !folders) {
                         created.error = folders.error;

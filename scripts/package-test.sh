@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Debian package with cpack from the ci build, checks that its dependencies can be met on
 # this Debian, unpacks it into a scratch root and runs what it holds from there: `zarnmod status` on
-# the bundled example, and each window program (offscreen) for a few seconds. Desktop entries, the
-# icon and the ".zarn" MIME type are checked when the package holds them.
+# the bundled example, and both window programs (offscreen) for a few seconds. The package must hold
+# the three programs, a desktop entry and an icon for each window program, and the ".zarn" MIME type.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -46,6 +46,14 @@ fail() {
     failed=1
 }
 
+for file in usr/bin/zarnmod usr/bin/ZarnModPatcher usr/bin/ZarnModMaker \
+    usr/share/applications/zarnmodpatcher.desktop usr/share/applications/zarnmodmaker.desktop \
+    usr/share/icons/hicolor/scalable/apps/zarnmodpatcher.svg usr/share/icons/hicolor/256x256/apps/zarnmodpatcher.png \
+    usr/share/icons/hicolor/scalable/apps/zarnmodmaker.svg usr/share/icons/hicolor/256x256/apps/zarnmodmaker.png \
+    usr/share/mime/packages/zarnmodpatcher.xml; do
+    [ -e "$root/$file" ] || fail "/$file is missing"
+done
+
 status=$("$root/usr/bin/zarnmod" status examples/LongerNights/LongerNights.zarn --game examples/game) ||
     fail "zarnmod status exited with $?"
 echo "$status" | grep -q "^Mod Status:" || fail "zarnmod status printed no status: $status"
@@ -67,7 +75,8 @@ for entry in "$root"/usr/share/applications/*.desktop; do
     [ -e "$root/usr/bin/$(basename "$exec_program")" ] || fail "$(basename "$entry") starts $exec_program, not in the package"
     icon=$(sed -n 's/^Icon=//p' "$entry" | head -n 1)
     if [ -n "$icon" ] && [ "${icon#/}" = "$icon" ]; then
-        find "$root/usr/share/icons" "$root/usr/share/pixmaps" -name "$icon.*" 2>/dev/null | grep -q . ||
+        # (find fails for a folder that the package does not have, so its output is what counts)
+        [ -n "$(find "$root/usr/share/icons" "$root/usr/share/pixmaps" -name "$icon.*" 2>/dev/null)" ] ||
             fail "$(basename "$entry") names icon $icon, not in the package"
     fi
 done
@@ -76,6 +85,10 @@ for mime in "$root"/usr/share/mime/packages/*.xml; do
     [ -e "$mime" ] || continue
     grep -Eq "pattern=[\"']\*\.zarn[\"']" "$mime" || fail "$(basename "$mime") has no glob for *.zarn"
 done
+# Opening a ".zarn" file starts the installer: its entry names the type that the MIME file declares.
+grep -q '^MimeType=.*application/x-zarn-mod-patch;' "$root/usr/share/applications/zarnmodpatcher.desktop" 2>/dev/null &&
+    grep -q 'type="application/x-zarn-mod-patch"' "$root/usr/share/mime/packages/zarnmodpatcher.xml" 2>/dev/null ||
+    fail "zarnmodpatcher.desktop and the MIME file do not name the same type for .zarn files"
 
 [ "$failed" -eq 0 ] || exit 1
 echo "== package: $(basename "$deb") can be installed, and its programs start"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The Windows leg: the core libraries and their unit tests cross-built with mingw-w64 and run under
-# Wine, in a fresh Wine prefix in a temporary folder that is removed afterwards. Installs what is
-# missing (Debian packages g++-mingw-w64-x86-64, wine64, wine). Prints how long each step took.
+# The Windows leg: the core, the installer's and the maker's logic and their unit tests cross-built
+# with mingw-w64 and run under Wine, in a fresh Wine prefix in a temporary folder that is removed
+# afterwards. Installs what is missing (Debian packages g++-mingw-w64-x86-64, wine64, wine). Prints
+# how long each step took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

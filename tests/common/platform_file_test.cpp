@@ -8,35 +8,6 @@ using namespace zarn;
 using namespace zarn::platform;
 using namespace zarn::test;
 
-namespace {
-
-std::size_t EntriesIn(const std::filesystem::path& dir) {
-    std::size_t n = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir))
-        ++n;
-    return n;
-}
-
-} // namespace
-
-TEST(PlatformFile, TempBesideReplacesTheTargetWholeAndLeavesNothingBehind) {
-    TempDir dir;
-    const std::string target = dir.Write("weather.txt", "old content");
-    PathInfo info;
-    ErrorCode err = 0;
-    ASSERT_TRUE(Inspect(target, info, err));
-    OutputFile temp;
-    ASSERT_TRUE(temp.CreateTempBeside(target, info, err));
-    EXPECT_EQ(std::filesystem::path(temp.Path()).parent_path(), dir.path()) << "same directory, same volume";
-    ASSERT_TRUE(temp.WriteAll("new\r\ncontent", err));
-    ASSERT_TRUE(temp.Flush(err));
-    ASSERT_TRUE(temp.Close(err));
-    EXPECT_EQ(ReadBytes(target), "old content") << "untouched until the replace";
-    ASSERT_TRUE(ReplaceAtomically(temp.Path(), target, err)) << DescribeError(err);
-    EXPECT_EQ(ReadBytes(target), "new\r\ncontent");
-    EXPECT_EQ(EntriesIn(dir.path()), 1u);
-}
-
 TEST(PlatformFile, InspectTellsKindAndReadOnly) {
     TempDir dir;
     const std::string file = dir.Write("a.txt", "x");

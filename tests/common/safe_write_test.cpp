@@ -32,8 +32,10 @@ TEST(SafeWriteBatch, ManyMoreWritesThanOpenFilesArePublishedWithTheirBitsKept) {
     EXPECT_TRUE(batch.AllOk());
     EXPECT_EQ(TempsIn(dir.path()), 0u);
     EXPECT_EQ(dir.Read("f299"), "new 299");
+#ifndef _WIN32 // Windows has no permission bits of this kind
     EXPECT_EQ(fs::status(dir.path() / "f7").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
 }
 
 TEST(SafeWriteBatch, WritesNotPublishedLeaveTargetsAndNoTemporaries) {
@@ -57,6 +59,9 @@ TEST(SafeWriteBatch, WritesNotPublishedLeaveTargetsAndNoTemporaries) {
 }
 
 TEST(SafeWriteBatch, LinkedFileIsReplacedAndTheLinkStays) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#endif
     TempDir dir;
     const std::string real = dir.Write("real/a.txt", "old");
     fs::create_symlink(real, dir.path() / "link.txt");

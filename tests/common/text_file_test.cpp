@@ -3,9 +3,11 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace zarn;
 using namespace zarn::test;
@@ -25,11 +27,13 @@ std::vector<std::string> Entries(const fs::path& dir) {
     return names;
 }
 
+#ifndef _WIN32
 mode_t Mode(const std::string& path) {
     struct stat st {};
     ::stat(path.c_str(), &st);
     return st.st_mode & 07777;
 }
+#endif
 
 // One "Error!" box with the critical icon and an OK button, naming the path.
 void ExpectOneErrorBox(const ScriptedPort& port, const std::string& path) {
@@ -124,6 +128,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextFileFailure,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextFile, ReadOnlyFileIsNotWrittenAndStaysUnchanged) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the permission bits are POSIX's; TextFileOnWindows checks the read-only attribute";
+#else
     TempDir dir;
     const std::string path = dir.Write("read-only.txt", "old\r\n");
     ::chmod(path.c_str(), 0444);
@@ -136,9 +143,13 @@ TEST(TextFile, ReadOnlyFileIsNotWrittenAndStaysUnchanged) {
     EXPECT_EQ(dir.Read("read-only.txt"), "old\r\n");
     EXPECT_EQ(Mode(path), 0444u);
     EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"read-only.txt"});
+#endif
 }
 
 TEST(TextFile, WriteKeepsPermissionBitsAndLeavesNoTemporaryFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the permission bits are POSIX's; TextFileOnWindows checks the attributes kept";
+#else
     for (mode_t mode : {0640u, 0755u, 0600u}) {
         TempDir dir;
         const std::string path = dir.Write("game.txt", "old");
@@ -150,9 +161,13 @@ TEST(TextFile, WriteKeepsPermissionBitsAndLeavesNoTemporaryFile) {
         EXPECT_EQ(Mode(path), mode);
         EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"game.txt"});
     }
+#endif
 }
 
 TEST(TextFile, WriteGoesThroughSymbolicLinkAndKeepsIt) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#else
     TempDir dir;
     const std::string target = dir.Write("store/weather.txt", "old");
     fs::create_directory(dir.path() / "game");
@@ -164,11 +179,15 @@ TEST(TextFile, WriteGoesThroughSymbolicLinkAndKeepsIt) {
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(dir.Read("store/weather.txt"), "new");
     EXPECT_EQ(Entries(dir.path() / "store"), std::vector<std::string>{"weather.txt"});
+#endif
 }
 
 // The write permission of the file itself counts, not that of its folder. Only root can hand a
 // file to another user, so the check runs in a child that gives up root.
 TEST(TextFile, FileThatTheUserMayNotWriteIsNotReplacedInWritableFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs fork and another POSIX user";
+#else
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to set up a file of another user";
     TempDir dir;
@@ -192,9 +211,13 @@ TEST(TextFile, FileThatTheUserMayNotWriteIsNotReplacedInWritableFolder) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the write was not refused";
     EXPECT_EQ(dir.Read("shared/root.txt"), "old");
     EXPECT_EQ(Entries(dir.path() / "shared"), std::vector<std::string>{"root.txt"});
+#endif
 }
 
 TEST(TextFile, WriteKeepsOwnerAndGroup) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX owners and groups";
+#else
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to give the file to another user";
     TempDir dir;
@@ -207,6 +230,7 @@ TEST(TextFile, WriteKeepsOwnerAndGroup) {
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 65534u);
     EXPECT_EQ(st.st_gid, 65534u);
+#endif
 }
 
 TEST(TextFile, ResultValuesCarryTheFailure) {

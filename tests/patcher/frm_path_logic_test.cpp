@@ -160,11 +160,13 @@ TEST(FrmPathDrive, WayBackThatFailsTooEndsAfterItsOwnWarning) {
     Dialog d(f.game, {"/", "/media/cd"});
     d.places.unreadable = {"/media/cd", "/", f.game};
     d.logic.SetDrive("/media/cd");
-    // The way back warns once more and then stops: the drive list already shows that place.
+    // The way back warns once more and then stops: the drive list already shows that place, the root
+    // (on Windows the drive) of the game directory.
+    const std::string back = PlaceOf(f.game, {"/", "/media/cd"});
     EXPECT_EQ(d.port.Lines(),
               (std::vector<std::string>{
                   "Device not ready.: Please insert a disk into drive /media/cd and try again.",
-                  "Device not ready.: Please insert a disk into drive / and try again."}));
+                  "Device not ready.: Please insert a disk into drive " + back + " and try again."}));
     EXPECT_EQ(d.logic.Path(), f.game);
 }
 

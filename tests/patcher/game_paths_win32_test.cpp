@@ -13,6 +13,14 @@
 using namespace zarn;
 using namespace zarn::test;
 
+TEST(GamePathsOnWindows, NamesAreJoinedWithABackslashAndKeepTheirOwnSeparators) {
+    EXPECT_EQ(JoinGamePath("C:\\Games\\Zarnholt", "PROGRAM\\weather.txt"),
+              "C:\\Games\\Zarnholt\\PROGRAM\\weather.txt");
+    EXPECT_EQ(JoinGamePath("C:\\Games\\Zarnholt", "PROGRAM/weather.txt"),
+              "C:\\Games\\Zarnholt\\PROGRAM/weather.txt");
+    EXPECT_EQ(JoinGamePath("C:\\Games\\Zarnholt", ""), "C:\\Games\\Zarnholt\\");
+}
+
 TEST(GamePathsOnWindows, SupportDirKeepsTheBytesOfAnEightBitFolderName) {
     TempDir dir;
     // In code page 1252 "\x80" is the euro sign, which the standard library's own conversion misreads.

@@ -1,19 +1,27 @@
 #include "install.h"
 #include "load_mod.h"
+#include "platform_file.h"
 #include "test_support.h"
 
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <cerrno>
+#include <csignal>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace zarn;
 using namespace zarn::test;
@@ -67,6 +75,17 @@ std::vector<std::string> TempFilesBelow(const fs::path& root) {
     return temps;
 }
 
+// The system's texts of the failures that the tests provoke.
+#ifdef _WIN32
+const std::string kIsADirectory = platform::DescribeError(platform::NotAFileError());
+const std::string kNotADirectory = platform::DescribeError(ERROR_DIRECTORY);
+#else
+const std::string kIsADirectory = "Is a directory";
+const std::string kNotADirectory = "Not a directory";
+#endif
+const std::string kAccessDenied = platform::DescribeError(platform::AccessDeniedError());
+const std::string kMissingPath = platform::DescribeError(platform::MissingPathError());
+
 class SilentPort : public MessagePort {
 public:
     Answer Show(const std::string&, const std::string&, Icon, Buttons) override { return Answer::Ok; }
@@ -96,13 +115,15 @@ struct Scene {
         return dir.Write("game/" + relative, content);
     }
     bool InGame(const std::string& relative) const { return fs::exists(dir.path() / "game" / relative); }
+    // The path of a game file as the installer spells it: "/" between the parts of `relative` becomes
+    // the system's separator.
     std::string GamePath(const std::string& relative) const {
-        return (dir.path() / "game" / relative).string();
+        return platform::FromFsPath(dir.path() / "game" / fs::path(relative).make_preferred());
     }
     std::map<std::string, std::string> GameFiles() const { return Snapshot(dir.path() / "game"); }
 
     TempDir dir;
-    const std::string game = (dir.path() / "game").string();
+    const std::string game = platform::FromFsPath(dir.path() / "game");
     std::string patch;
     ScriptedPort port;
     LoadedMod mod;
@@ -253,15 +274,23 @@ TEST_F(InstallTest, EditedFileNamedLikeCreateListIsBackedUpButCreatedFilesAreNot
 
 TEST_F(InstallTest, OneBackupPerFilePerClickHoweverManyOperationsOrSpellingsNameIt) {
     WriteGame("PROGRAM/a.txt", "1 2 3");
+#ifdef _WIN32
+    // Letter case makes no other file on Windows, where a link would need a privilege.
+    const std::string other = "program\\A.TXT";
+#else
+    const std::string other = "LINK\\a.txt";
     fs::create_directory_symlink("PROGRAM", GamePath("LINK"));
-    UsePatch({{"PROGRAM\\a.txt", "1", "one"}, {"LINK\\a.txt", "2", "two"}, {"PROGRAM\\a.txt", "3", "three"}});
+#endif
+    UsePatch({{"PROGRAM\\a.txt", "1", "one"}, {other, "2", "two"}, {"PROGRAM\\a.txt", "3", "three"}});
     Load();
-    ASSERT_EQ(view.Files, (std::vector<std::string>{"PROGRAM\\a.txt", "LINK\\a.txt"}));
+    ASSERT_EQ(view.Files, (std::vector<std::string>{"PROGRAM\\a.txt", other}));
     EXPECT_TRUE(Click(true).Succeeded());
     EXPECT_EQ(Game("PROGRAM/a.txt"), "one two three");
     EXPECT_EQ(Game("PROGRAM/a.txt.bak"), "1 2 3");
     EXPECT_FALSE(InGame("PROGRAM/a.txt.ba1"));
+#ifndef _WIN32
     EXPECT_TRUE(fs::is_symlink(GamePath("LINK")));
+#endif
 }
 
 TEST_F(InstallTest, OriginalsReplacedBySupportCopyOrCreateAreBackedUpOnceUnlessUnchanged) {
@@ -346,9 +375,9 @@ TEST(Install, SupportCopyFailureStopsBeforeAnythingElseIsChanged) {
         std::string reason;
         void (*breakIt)(Scene&);
     } cases[] = {
-        {"support directory vanished", "No such file or directory",
+        {"support directory vanished", kMissingPath,
          [](Scene& t) { fs::rename(t.dir.path() / "mod/Sky", t.dir.path() / "mod/Gone"); }},
-        {"support file over a read-only game file", "Permission denied",
+        {"support file over a read-only game file", kAccessDenied,
          [](Scene& t) { fs::permissions(t.GamePath("RESOURCE/stars.txt"), fs::perms::owner_read); }},
     };
     for (const auto& c : cases) {
@@ -390,8 +419,8 @@ TEST_F(InstallTest, CreateThatCannotBeWrittenIsReportedAndThePassGoesOn) {
     ActionOutcome outcome = LoadAndClick(false);
     EXPECT_EQ(outcome.failures,
               (std::vector<std::string>{
-                  "Create operation #1: Is a directory: " + GamePath("PROGRAM/folder.txt"),
-                  "Create operation #2: Not a directory: " + GamePath("PROGRAM/weather.txt")}));
+                  "Create operation #1: " + kIsADirectory + ": " + GamePath("PROGRAM/folder.txt"),
+                  "Create operation #2: " + kNotADirectory + ": " + GamePath("PROGRAM/weather.txt")}));
     ASSERT_EQ(port.shown.size(), 3u);
     EXPECT_EQ(port.shown[0].title, "Error!");
     EXPECT_EQ(port.shown[1].title, "Error!");
@@ -401,6 +430,9 @@ TEST_F(InstallTest, CreateThatCannotBeWrittenIsReportedAndThePassGoesOn) {
 }
 
 TEST_F(InstallTest, BackupThatCannotBeMadeStopsBeforeAnyGameFileIsEdited) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a game file whose backup's name is too long has a path too long for the ANSI calls";
+#else
     // The backup's name is longer than a file name may be.
     const std::string longName = std::string(NAME_MAX - 4, 'w') + ".txt";
     WriteGame("a.txt", "a");
@@ -421,6 +453,7 @@ TEST_F(InstallTest, BackupThatCannotBeMadeStopsBeforeAnyGameFileIsEdited) {
     EXPECT_EQ(GameFiles(), before);
     EXPECT_TRUE(TempFilesBelow(game).empty());
     EXPECT_EQ(view.Status, kStatusNotInstalled);
+#endif
 }
 
 TEST_F(InstallTest, ReadOnlyGameFileIsReportedAndUnchanged) {
@@ -430,7 +463,7 @@ TEST_F(InstallTest, ReadOnlyGameFileIsReportedAndUnchanged) {
     UsePatch({{"a.txt", "one", "1"}, {"b.txt", "two", "2"}});
     ActionOutcome outcome = LoadAndClick(false);
     EXPECT_FALSE(outcome.Succeeded());
-    const std::string error = "Permission denied: " + GamePath("a.txt");
+    const std::string error = kAccessDenied + ": " + GamePath("a.txt");
     EXPECT_EQ(port.shown,
               (std::vector<ShownMessage>{{error, "Error!", Icon::Critical, Buttons::Ok},
                                          {"Install finished with errors. These operations or files failed:\n"
@@ -438,13 +471,20 @@ TEST_F(InstallTest, ReadOnlyGameFileIsReportedAndUnchanged) {
                                               error,
                                           kInstallerTitle, Icon::Critical, Buttons::Ok}}));
     EXPECT_EQ(Game("a.txt"), "one");
+#ifdef _WIN32 // the read-only attribute, which reads as no write bit
+    EXPECT_EQ(fs::status(GamePath("a.txt")).permissions() & fs::perms::owner_write, fs::perms::none);
+#else
     EXPECT_EQ(fs::status(GamePath("a.txt")).permissions(), fs::perms::owner_read | fs::perms::group_read);
+#endif
     EXPECT_EQ(Game("b.txt"), "2");
     EXPECT_TRUE(TempFilesBelow(game).empty());
     EXPECT_EQ(view.Status, kStatusPartial);
 }
 
 TEST_F(InstallTest, EditedFileKeepsItsPermissionBits) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the permission bits are POSIX's; TextFileOnWindows checks the attributes kept";
+#endif
     WriteGame("a.txt", "one");
     fs::permissions(GamePath("a.txt"),
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
@@ -454,6 +494,7 @@ TEST_F(InstallTest, EditedFileKeepsItsPermissionBits) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
 }
 
+#ifndef _WIN32 // fork, SIGKILL and a small tmpfs
 namespace {
 
 // A game tree of many files with many operations, created files (some over existing ones, some in
@@ -541,8 +582,12 @@ private:
 };
 
 } // namespace
+#endif
 
 TEST(InstallKill, EveryGameFileIsWholeOldOrWholeNewAfterSigkillAtAnyMoment) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs fork and SIGKILL";
+#else
     // A kill ends the process, not the system, so flushing plays no part here: a tmpfs, where it
     // costs nothing, keeps the many runs quick.
     SmallDisk disk("256m");
@@ -623,9 +668,13 @@ TEST(InstallKill, EveryGameFileIsWholeOldOrWholeNewAfterSigkillAtAnyMoment) {
               << std::chrono::duration_cast<std::chrono::milliseconds>(duration).count() << " ms; " << kRuns
               << " runs killed: " << untouched << " before any change, " << between << " midway, " << finished
               << " after the last write\n";
+#endif
 }
 
 TEST(InstallFullDisk, FailureIsReportedWithNoTornFileAndNoTemporaryLeft) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a small tmpfs mounted";
+#else
     const struct {
         const char* name;
         bool backup, bigSupport;
@@ -686,6 +735,7 @@ TEST(InstallFullDisk, FailureIsReportedWithNoTornFileAndNoTemporaryLeft) {
         }
         EXPECT_TRUE(TempFilesBelow(game).empty());
     }
+#endif
 }
 
 #ifndef _WIN32

@@ -343,8 +343,9 @@ TEST_F(LintGame, MissingFileAndMissingGameDirectory) {
                                                            "/nowhere\" is not a folder, so no game file "
                                                            "was checked.")});
     dir.Write("other/PROGRAM/weather.txt", "a");
-    EXPECT_EQ(LintModPatch(patch, "", (dir.path() / "other").string()),
-              std::vector<Finding>{W("game directory", "\"" + dir.str() +
-                                                           "/other\" holds no ENGINE.exe, so it may "
-                                                           "not be the game directory.")});
+    const std::string other = (dir.path() / "other").string();
+    EXPECT_EQ(LintModPatch(patch, "", other),
+              std::vector<Finding>{W("game directory", "\"" + other +
+                                                           "\" holds no ENGINE.exe, so it may not be the game "
+                                                           "directory.")});
 }

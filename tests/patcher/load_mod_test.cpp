@@ -5,9 +5,16 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <set>
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 using namespace zarn;
 using namespace zarn::test;
@@ -94,11 +101,22 @@ public:
     std::string Patch(const std::string& text, const std::string& name = "mod/mod.zarn") const {
         return dir.Write(name, text);
     }
-    // The text with "{game}" standing for the game directory.
+    // The text with "{game}" standing for the game directory. The "/" of a path that follows it (up to
+    // a quote) is the system's separator, "\\" on Windows.
     std::string Expand(std::string text) const {
-        for (auto p = text.find("{game}"); p != std::string::npos; p = text.find("{game}"))
+        for (auto p = text.find("{game}"); p != std::string::npos; p = text.find("{game}")) {
             text.replace(p, 6, game);
+#ifdef _WIN32
+            for (auto i = p + game.size(); i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '/')
+                    text[i] = '\\';
+#endif
+        }
         return text;
+    }
+    // A path below the game directory, with "/" between its parts, as the installer spells it.
+    std::string At(const std::string& relative) const {
+        return Expand("{game}/" + relative);
     }
 
     TempDir dir;
@@ -555,9 +573,9 @@ TEST(LoadMod, FillsLoadedModForTheExample) {
     EXPECT_EQ(mod.CreateFileCount, 1);
     EXPECT_EQ(mod.SearchTexts, Lines({"", kEight}));
     EXPECT_EQ(mod.ReplaceTexts, Lines({"", kTwelve}));
-    EXPECT_EQ(mod.TargetPaths, Lines({"", tree.game + "/PROGRAM/weather.txt"}));
+    EXPECT_EQ(mod.TargetPaths, Lines({"", tree.At("PROGRAM/weather.txt")}));
     EXPECT_EQ(mod.OpInstalled, std::vector<bool>({false, false}));
-    EXPECT_EQ(mod.CreatePaths, Lines({"", tree.game + "/PROGRAM/nightsky.txt"}));
+    EXPECT_EQ(mod.CreatePaths, Lines({"", tree.At("PROGRAM/nightsky.txt")}));
     EXPECT_EQ(mod.CreateTexts, Lines({"", "starCount = 400\r\nmoonPhase = 1"}));
     EXPECT_EQ(mod.SupportDir, "NightSky");
     EXPECT_EQ(run.view.Title, "T");
@@ -613,8 +631,7 @@ TEST(LoadMod, ElementsNotReachedHoldZero) {
     LoadRun run;
     run.Load(patch, tree.game);
     EXPECT_EQ(run.mod.SearchTexts, Lines({"", kEight, "two", "0"}));
-    EXPECT_EQ(run.mod.TargetPaths,
-              Lines({"", tree.game + "/PROGRAM/weather.txt", tree.game + "/gone.txt", "0"}));
+    EXPECT_EQ(run.mod.TargetPaths, Lines({"", tree.At("PROGRAM/weather.txt"), tree.At("gone.txt"), "0"}));
     EXPECT_EQ(run.mod.CreatePaths, Lines({"", "0"}));
     EXPECT_EQ(run.mod.CreateTexts, Lines({"", "0"}));
 }
@@ -629,27 +646,52 @@ TEST(LoadMod, NegativeCreateCountFailsWithOperationListsNewAndEmpty) {
     EXPECT_EQ(run.mod.CreateFileCount, -1);
     EXPECT_EQ(run.mod.SearchTexts, Lines({"", "", ""}));
     EXPECT_EQ(run.mod.TargetPaths, Lines({"", "", ""}));
-    EXPECT_EQ(run.mod.CreatePaths, Lines({"", tree.game + "/PROGRAM/nightsky.txt"})); // not made anew
+    EXPECT_EQ(run.mod.CreatePaths, Lines({"", tree.At("PROGRAM/nightsky.txt")})); // not made anew
 }
 
 // ---------------------------------------------------------------------------------------------
 // Files that cannot be read
 
-// A socket exists as a file but cannot be opened for reading, also by root.
-void MakeUnreadableFile(const std::string& path) {
-    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(path.size(), sizeof address.sun_path);
-    std::copy(path.begin(), path.end(), address.sun_path);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::close(fd);
-}
+// A file that exists but cannot be opened for reading, also by root, for as long as this lives.
+class UnreadableFile {
+public:
+    explicit UnreadableFile(const std::string& path) { Make(path); }
+#ifdef _WIN32
+    ~UnreadableFile() {
+        if (held_ != INVALID_HANDLE_VALUE)
+            ::CloseHandle(held_);
+    }
+#endif
+    UnreadableFile(const UnreadableFile&) = delete;
+    UnreadableFile& operator=(const UnreadableFile&) = delete;
+
+private:
+#ifdef _WIN32
+    // As a program holds it that shares it with nobody.
+    void Make(const std::string& path) {
+        held_ = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held_, INVALID_HANDLE_VALUE);
+    }
+    HANDLE held_ = INVALID_HANDLE_VALUE;
+#else
+    // A socket.
+    static void Make(const std::string& path) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(path.size(), sizeof address.sun_path);
+        std::copy(path.begin(), path.end(), address.sun_path);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    }
+#endif
+};
 
 TEST(LoadMod, UnreadableGameFileIsReportedForEveryOperationBeforeItsDataError) {
     ModTree tree;
-    MakeUnreadableFile(tree.game + "/PROGRAM/locked.txt");
+    const UnreadableFile locked(tree.At("PROGRAM/locked.txt"));
     const std::string patch = tree.Patch(PatchText()
                                              .Counts(3, 0)
                                              .Op(1, "PROGRAM\\locked.txt", "a", "b")
@@ -837,7 +879,12 @@ TEST_P(LoadModUnsafeCopyPath, IsRefusedEvenWhenTheDirectoryExists) {
     const SupportCase& c = GetParam();
     ModTree tree;
     tree.dir.Write("Other/x.txt", "x");
+#ifdef _WIN32
+    if (std::string(c.name) == "LinkLeadingOutside")
+        GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#else
     fs::create_directory_symlink("/", tree.dir.path() / "mod" / "RootLink");
+#endif
     LoadRun run;
     run.Load(tree.Patch(
                  PatchText().Counts(1, 0).Key("CopyPath", c.copyPath).Op(1, kWeather, kEight, kTwelve).str(),
@@ -951,8 +998,8 @@ TEST(LoadModBadInput, VeryLongFileNameIsNotFound) {
     LoadRun run;
     const std::string name(20000, 'n');
     run.Load(tree.Patch(PatchText().Counts(1, 0).Op(1, name, "a", "b").str()), tree.game);
-    EXPECT_EQ(run.port.Lines(), Lines{"File Not Found.: The file \"" + tree.game + "/" +
-                                      name.substr(0, 9999) + "\" was not found."});
+    EXPECT_EQ(run.port.Lines(),
+              Lines{"File Not Found.: The file \"" + tree.At(name.substr(0, 9999)) + "\" was not found."});
     EXPECT_EQ(run.view.Status, kStatusFileNotFound);
 }
 
