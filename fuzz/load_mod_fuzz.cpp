@@ -1,7 +1,6 @@
 // LoadMod and the patch checker on any mod-patch bytes, against a small fixed game directory in a
-// temporary folder, then
-// the action button (install, then un-install) as long as LoadMod leaves it enabled. The input is the
-// mod-patch file itself; its length picks whether backups are made.
+// temporary folder, then the action button (install, then un-install) as long as LoadMod leaves it
+// enabled. The input is the mod-patch file itself; its length picks whether backups are made.
 // After each click nothing outside the game directory has changed, and every file inside it holds
 // either its old bytes or a content that the step-by-step rules allow: an edited file any result of
 // applying its operations in order, each one spliced in or left out; a created file its block text;
