@@ -75,7 +75,7 @@ private:
                     Fail("expected a member name in double quotes");
                 std::string name = String();
                 Expect(':', "':' after a member name");
-                value.members.emplace_back(std::move(name), Value(depth + 1));
+                value.members.push_back({std::move(name), Value(depth + 1)});
                 SkipBlanks();
             } while (Take(','));
             if (!Take('}'))

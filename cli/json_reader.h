@@ -8,6 +8,8 @@
 
 namespace zarn {
 
+struct JsonMember;
+
 // A JSON value as read. Strings are bytes: an escape gives the UTF-8 bytes of its character, and
 // every other byte of a string (from 128 up as well) is taken as it stands, so a text in UTF-8 or in
 // an 8-bit code page comes through unchanged. Numbers keep their text.
@@ -17,8 +19,15 @@ struct JsonValue {
     bool boolean = false;
     std::string text; // a string's bytes, or a number as written
     std::vector<JsonValue> items;
-    std::vector<std::pair<std::string, JsonValue>> members; // in order, duplicates kept
-    int line = 1, column = 1;                               // where the value begins
+    std::vector<JsonMember> members; // in order, duplicates kept
+    int line = 1, column = 1;        // where the value begins
+};
+
+// One member of an object. A named type rather than std::pair: a pair needs its JsonValue complete,
+// which it is not inside JsonValue itself (clang rejects that).
+struct JsonMember {
+    std::string first;
+    JsonValue second;
 };
 
 // A syntax error, with the line and column (from 1, in bytes) where it was found.

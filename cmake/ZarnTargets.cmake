@@ -15,6 +15,13 @@ if(ZARN_SANITIZE)
     target_link_options(zarn_build_flags INTERFACE -fsanitize=address,undefined)
     target_compile_definitions(zarn_build_flags INTERFACE _GLIBCXX_ASSERTIONS)
 endif()
+if(ZARN_FUZZ)
+    # Coverage feedback for libFuzzer in every library; only the fuzz targets link the fuzzer's main.
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "ZARN_FUZZ needs clang (configure with the fuzz preset)")
+    endif()
+    target_compile_options(zarn_build_flags INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 
 # Under Wine the Unix file system is drive Z:.
 if(CMAKE_CROSSCOMPILING AND WIN32 AND CMAKE_HOST_UNIX)

@@ -5,6 +5,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libgl-dev
     googletest libgtest-dev
+    clang libclang-rt-14-dev
     patch diffutils # the benchmark compares with GNU patch, and its smoke case runs in the tests
 )
 missing=()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the optimised build with warnings as errors,
-# then the AddressSanitizer + UndefinedBehaviorSanitizer build.
+# then the AddressSanitizer + UndefinedBehaviorSanitizer build, then every fuzz target for a short time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -16,3 +16,5 @@ done
 bash scripts/package-test.sh
 # The core and its tests on Windows: cross-built with mingw-w64 and run under Wine.
 bash scripts/windows-tests.sh
+echo "== fuzz (${ZARN_FUZZ_SECONDS:-30} s per target, in parallel)"
+bash fuzz/run.sh -t "${ZARN_FUZZ_SECONDS:-30}"
