@@ -371,7 +371,7 @@ bool ModAction::EditGameFiles() {
         std::string text, result;
         std::vector<bool> applied;
     };
-    constexpr std::size_t kBatch = 48;
+    constexpr std::size_t kBatch = 16;
     std::vector<SafeWriteBatch::WriteRequest> requests;
     for (std::size_t first = 0; first < files_.size(); first += kBatch) {
         const std::size_t count = std::min(kBatch, files_.size() - first);
