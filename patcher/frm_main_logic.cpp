@@ -83,7 +83,7 @@ void FrmMainLogic::cmdOpen_Click() {
     if (modFileName_.empty())
         return;
     settings_.SaveSetting(kSettingsApp, kSettingsSection, "ModPath", modFileName_);
-    LoadMod(modFileName_, GamePath, port_, mod_, view_);
+    LoadFresh();
 }
 
 void FrmMainLogic::OpenModFile(const std::string& path) {
@@ -92,6 +92,13 @@ void FrmMainLogic::OpenModFile(const std::string& path) {
     CmnDlg1.fileName = path;
     modFileName_ = path;
     settings_.SaveSetting(kSettingsApp, kSettingsSection, "ModPath", modFileName_);
+    LoadFresh();
+}
+
+void FrmMainLogic::LoadFresh() {
+    // A mod-patch opened by the player is always read anew, even one that looks unchanged: only the
+    // run that follows an install or un-install takes over what the run before it read.
+    mod_.Reading.reset();
     LoadMod(modFileName_, GamePath, port_, mod_, view_);
 }
 

@@ -79,6 +79,7 @@ public:
     const LoadedMod& Mod() const { return mod_; }
 
 private:
+    void LoadFresh();
     SettingsStore& settings_;
     MessagePort& port_;
     FileDialogPort& dialogs_;

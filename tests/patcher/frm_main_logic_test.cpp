@@ -2,6 +2,7 @@
 #include "game_folder.h"
 #include "window_fakes.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace zarn;
@@ -215,6 +216,23 @@ TEST(FrmMainOpen, CancelAfterAChoiceReloadsTheSamePatch) {
     EXPECT_EQ(w.dialogs.requests[1].fileName, fx.patch) << "the dialog keeps the last file chosen";
     EXPECT_EQ(w.settings.log, std::vector<std::string>{"save ModPath=" + fx.patch});
     EXPECT_EQ(w.logic.View().Status, kStatusAlreadyInstalled);
+}
+
+TEST(FrmMainOpen, OpeningAgainReadsAPatchChangedInPlaceAnew) {
+    GameFixture fx;
+    MainWindow w;
+    w.settings.Set("GamePath", fx.game);
+    w.Load();
+    w.logic.OpenModFile(fx.patch);
+    ASSERT_EQ(w.logic.View().Title, "Longer Nights");
+    // Same file, same size, same time of change: only its bytes differ.
+    const auto changed = std::filesystem::last_write_time(fx.patch);
+    std::string edited = kPatch;
+    edited.replace(edited.find("Longer"), 6, "Better");
+    fx.dir.Write("mods/LongerNights.zarn", edited);
+    std::filesystem::last_write_time(fx.patch, changed);
+    w.logic.OpenModFile(fx.patch);
+    EXPECT_EQ(w.logic.View().Title, "Better Nights");
 }
 
 TEST(FrmMainOpen, PatchGivenDirectlyOpensAsIfChosen) {
