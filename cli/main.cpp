@@ -9,9 +9,10 @@
 
 int main(int argc, char** argv) {
 #ifdef __GLIBC__
-    // LoadMod and the install share their work out over a few threads. One heap for them all keeps
-    // what one thread freed at hand for the next; a heap per thread would hold on to each one's.
-    mallopt(M_ARENA_MAX, 2);
+    // LoadMod and the install share their work out over up to 16 threads. Half as many heaps keep
+    // the memory that the threads free at hand for each other, where a heap for each one would hold
+    // on to its own; fewer heaps would have the threads wait on each other.
+    mallopt(M_ARENA_MAX, 8);
 #endif
     zarn::QtSettingsStore settings;
     return zarn::runCli(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr, settings);
