@@ -15,7 +15,7 @@ TEST(CheckPatch, DraftTextIsTheFileThatSavePatchWrites) {
     TempDir dir;
     const std::string path = (dir.path() / "mod.zarn").string();
     ScriptedPort messages;
-    ScriptedDialogPort dialogs;
+    ScriptedFileDialog dialogs;
     dialogs.answers.push_back(path);
     SavePorts ports{messages, dialogs};
     FileDialogRequest request = SaveDialogSettings(dir.str());

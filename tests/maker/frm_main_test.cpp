@@ -22,7 +22,7 @@ namespace {
 
 struct MainWindowFixture : ::testing::Test {
     ScriptedPort messages;
-    ScriptedDialogPort dialogs;
+    ScriptedFileDialog dialogs;
     MemorySettingsStore settings;
     std::unique_ptr<FrmMain> window;
 

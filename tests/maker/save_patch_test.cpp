@@ -16,7 +16,7 @@ namespace {
 struct SaveFixture : ::testing::Test {
     TempDir dir;
     ScriptedPort messages;
-    ScriptedDialogPort dialogs;
+    ScriptedFileDialog dialogs;
     SavePorts ports{messages, dialogs};
     FileDialogRequest cmndlg1 = SaveDialogSettings("/stored/ModPath.zarn");
     std::string modFileName;

@@ -23,7 +23,7 @@ std::string MakeLongerNights(const std::string& path, ScriptedPort& messages) {
     Add(draft, EntryMode::SearchReplace, "PROGRAM\\weather.txt", "float nightLength = 8.0;",
         "float nightLength = 12.0;");
     Add(draft, EntryMode::CreateFile, "PROGRAM\\nightsky.txt", "starCount = 400\r\nmoonPhase = 1");
-    ScriptedDialogPort dialogs;
+    ScriptedFileDialog dialogs;
     dialogs.answers.push_back(path);
     SavePorts ports{messages, dialogs};
     FileDialogRequest cmndlg1 = SaveDialogSettings("");

@@ -49,25 +49,6 @@ public:
     std::function<void(const std::string&)> onShow;
 };
 
-// An open dialog that records each request and answers from a script (a cancel when it runs out).
-class ScriptedFileDialog : public FileDialogPort {
-public:
-    std::optional<std::string> ShowOpen(const FileDialogRequest& request) override { return Next(request); }
-    std::optional<std::string> ShowSave(const FileDialogRequest& request) override { return Next(request); }
-    std::vector<FileDialogRequest> requests;
-    std::deque<std::optional<std::string>> answers;
-
-private:
-    std::optional<std::string> Next(const FileDialogRequest& request) {
-        requests.push_back(request);
-        if (answers.empty())
-            return std::nullopt;
-        auto answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-};
-
 // Places from a list; a directory opens when it exists, unless it is listed as unreadable.
 class ScriptedPlaces : public PlacesPort {
 public:

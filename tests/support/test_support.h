@@ -1,9 +1,11 @@
 #pragma once
 
+#include "file_dialog_port.h"
 #include "message_port.h"
 
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,25 @@ public:
     int beeps = 0;
     // "TITLE: TEXT" of every box, for compact comparisons.
     std::vector<std::string> Lines() const;
+};
+
+// A file dialog that records each request and answers from a script (a cancel when it runs out).
+class ScriptedFileDialog : public FileDialogPort {
+public:
+    std::optional<std::string> ShowOpen(const FileDialogRequest& request) override { return Next(request); }
+    std::optional<std::string> ShowSave(const FileDialogRequest& request) override { return Next(request); }
+    std::vector<FileDialogRequest> requests;
+    std::deque<std::optional<std::string>> answers;
+
+private:
+    std::optional<std::string> Next(const FileDialogRequest& request) {
+        requests.push_back(request);
+        if (answers.empty())
+            return std::nullopt;
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
 };
 
 // A fresh temporary directory, removed with everything in it at the end of the test.
