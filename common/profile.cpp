@@ -10,17 +10,11 @@
 namespace zarn {
 namespace {
 
-// Ctrl-Z (26), the old end-of-file mark, is a blank to the system's profile functions as well.
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a';
+    return IsProfileBlank(c);
 }
-
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
+    return TrimProfileBlanks(s);
 }
 
 // One line of a profile text: [begin, end) without its line end, next = start of the next line.
@@ -83,8 +77,7 @@ std::string CleanValue(std::string_view value) {
 
 // Calls visit(name, value) for every key line of the first section named `section`, in order,
 // until visit returns false.
-template <typename Visit>
-void ForEachKey(std::string_view text, std::string_view section, Visit visit) {
+template <typename Visit> void ForEachKey(std::string_view text, std::string_view section, Visit visit) {
     section = Trim(section);
     // The keys before the first section line form a part without a name: the empty name finds it.
     bool inSection = section.empty();

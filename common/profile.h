@@ -25,6 +25,21 @@ namespace zarn {
 
 inline constexpr std::size_t kMaxProfileValue = 9999;
 
+// The blanks that the profile functions drop around names and values: space, TAB, VT, FF, and
+// Ctrl-Z (26), the old end-of-file mark.
+constexpr bool IsProfileBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a';
+}
+
+// The text without profile blanks at either end.
+constexpr std::string_view TrimProfileBlanks(std::string_view s) {
+    while (!s.empty() && IsProfileBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsProfileBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
 // The value of a key in a profile text; empty when the section or the key is missing.
 std::string ProfileGetString(std::string_view text, std::string_view section, std::string_view key);
 

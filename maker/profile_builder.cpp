@@ -1,22 +1,18 @@
 #include "profile_builder.h"
 
 #include "ascii.h"
+#include "profile.h"
 
 namespace zarn {
 namespace {
 
-// The line rules of the profile reader and writer (common/profile.cpp): lines end at CR LF, at a lone
-// CR or at a lone LF; blanks are space, TAB, VT, FF and Ctrl-Z.
+// The line rules of the profile reader and writer (common/profile.h): lines end at CR LF, at a lone
+// CR or at a lone LF; the blanks are the profile functions' own.
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a';
+    return IsProfileBlank(c);
 }
-
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
+    return TrimProfileBlanks(s);
 }
 
 bool IsSectionLine(std::string_view line) {
