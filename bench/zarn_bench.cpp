@@ -4,8 +4,8 @@
 #include "process.h"
 #include "workload.h"
 
-#include "patch_draft.h"
-#include "save_patch.h"
+#include "maker/patch_draft.h"
+#include "maker/save_patch.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,12 +1,12 @@
-#include "cli.h"
+#include "cli/cli.h"
 
-#include "game_folder.h"
-#include "install.h"
-#include "json_writer.h"
-#include "lint_command.h"
-#include "load_mod.h"
-#include "make_command.h"
-#include "mod_preview.h"
+#include "core/game_folder.h"
+#include "core/install.h"
+#include "cli/json_writer.h"
+#include "cli/lint_command.h"
+#include "core/load_mod.h"
+#include "cli/make_command.h"
+#include "core/mod_preview.h"
 
 #include <functional>
 #include <map>

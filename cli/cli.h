@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings_store.h"
+#include "common/settings_store.h"
 
 #include <ostream>
 #include <string>

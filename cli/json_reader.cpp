@@ -1,4 +1,4 @@
-#include "json_reader.h"
+#include "cli/json_reader.h"
 
 namespace zarn {
 namespace {

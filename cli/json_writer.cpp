@@ -1,6 +1,6 @@
-#include "json_writer.h"
+#include "cli/json_writer.h"
 
-#include "code_page.h"
+#include "common/code_page.h"
 
 #include <cstdio>
 

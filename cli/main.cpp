@@ -1,5 +1,5 @@
-#include "cli.h"
-#include "qt_settings_store.h"
+#include "cli/cli.h"
+#include "qt/qt_settings_store.h"
 
 #include <iostream>
 

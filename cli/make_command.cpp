@@ -1,10 +1,10 @@
-#include "make_command.h"
+#include "cli/make_command.h"
 
-#include "json_reader.h"
-#include "patch_draft.h"
-#include "save_patch.h"
-#include "text_cleanup.h"
-#include "text_file.h"
+#include "cli/json_reader.h"
+#include "maker/patch_draft.h"
+#include "maker/save_patch.h"
+#include "maker/text_cleanup.h"
+#include "common/text_file.h"
 
 #include <optional>
 #include <set>

@@ -1,6 +1,6 @@
-#include "code_page.h"
+#include "common/code_page.h"
 
-#include "ascii.h"
+#include "common/ascii.h"
 
 #include <cerrno>
 #include <cstdio>

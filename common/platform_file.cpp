@@ -1,4 +1,4 @@
-#include "platform_file.h"
+#include "common/platform_file.h"
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN

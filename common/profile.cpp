@@ -1,8 +1,8 @@
-#include "profile.h"
+#include "common/profile.h"
 
-#include "ascii.h"
-#include "platform_file.h"
-#include "text_file.h"
+#include "common/ascii.h"
+#include "common/platform_file.h"
+#include "common/text_file.h"
 
 #include <charconv>
 #include <cmath>

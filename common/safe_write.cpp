@@ -1,6 +1,6 @@
-#include "safe_write.h"
+#include "common/safe_write.h"
 
-#include "platform_file.h"
+#include "common/platform_file.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text_file.h"
+#include "common/text_file.h"
 
 #include <cstddef>
 #include <cstdint>

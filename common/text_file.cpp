@@ -1,6 +1,6 @@
-#include "text_file.h"
+#include "common/text_file.h"
 
-#include "safe_write.h"
+#include "common/safe_write.h"
 
 // The POSIX versions of reading and appending; the Windows ones are in text_file_win32.cpp.
 #ifndef _WIN32

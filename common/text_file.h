@@ -1,6 +1,6 @@
 #pragma once
 
-#include "message_port.h"
+#include "common/message_port.h"
 
 #include <string>
 #include <string_view>

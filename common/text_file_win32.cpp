@@ -1,8 +1,8 @@
 // Reading and appending of text_file.h on Windows, through the Windows ANSI API. The POSIX versions
 // are in text_file.cpp, and so is the replace, which goes through the batch writer on both systems.
 // Both keep the same promises: nothing is ever created, a read-only file is refused.
-#include "platform_file.h"
-#include "text_file.h"
+#include "common/platform_file.h"
+#include "common/text_file.h"
 
 namespace zarn {
 namespace {

@@ -1,7 +1,7 @@
 // The block locator on any mod-patch text, against a plain reference: headers found by a search for
 // their exact text, markers by comparing at every position, block texts cut character by character.
-#include "ascii.h"
-#include "block_locator.h"
+#include "common/ascii.h"
+#include "core/block_locator.h"
 #include "fuzz_support.h"
 
 #include <cstdint>

@@ -7,9 +7,9 @@
 // a copied file the support directory's copy; a backup the content its file had. Nothing else may
 // appear there (no temporary file left behind).
 #include "fuzz_support.h"
-#include "install.h"
-#include "lint.h"
-#include "load_mod.h"
+#include "core/install.h"
+#include "core/lint.h"
+#include "core/load_mod.h"
 
 #include <cstdint>
 #include <filesystem>

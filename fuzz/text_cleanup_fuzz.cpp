@@ -1,7 +1,7 @@
 // The maker's text clean-up on any text, checked against the rules as stated: the step-by-step
 // replacement, and what each rule keeps (lengths, the other characters and their order).
 #include "fuzz_support.h"
-#include "text_cleanup.h"
+#include "maker/text_cleanup.h"
 
 #include <algorithm>
 #include <cstdint>

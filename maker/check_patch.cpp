@@ -1,8 +1,8 @@
-#include "check_patch.h"
+#include "maker/check_patch.h"
 
-#include "game_paths.h"
-#include "profile_builder.h"
-#include "save_patch.h"
+#include "core/game_paths.h"
+#include "maker/profile_builder.h"
+#include "maker/save_patch.h"
 
 namespace zarn {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "code_page.h"
-#include "lint.h"
-#include "patch_draft.h"
+#include "common/code_page.h"
+#include "core/lint.h"
+#include "maker/patch_draft.h"
 
 #include <string>
 #include <string_view>

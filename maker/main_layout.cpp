@@ -1,4 +1,4 @@
-#include "main_layout.h"
+#include "maker/main_layout.h"
 
 namespace zarn {
 

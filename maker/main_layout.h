@@ -1,6 +1,6 @@
 #pragma once
 
-#include "patch_draft.h"
+#include "maker/patch_draft.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "patch_draft.h"
+#include "maker/patch_draft.h"
 
 namespace zarn {
 namespace {

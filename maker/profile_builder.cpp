@@ -1,7 +1,7 @@
-#include "profile_builder.h"
+#include "maker/profile_builder.h"
 
-#include "ascii.h"
-#include "profile.h"
+#include "common/ascii.h"
+#include "common/profile.h"
 
 namespace zarn {
 namespace {

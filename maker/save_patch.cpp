@@ -1,10 +1,10 @@
-#include "save_patch.h"
+#include "maker/save_patch.h"
 
-#include "ascii.h"
-#include "platform_file.h"
-#include "profile_builder.h"
-#include "text_cleanup.h"
-#include "text_file.h"
+#include "common/ascii.h"
+#include "common/platform_file.h"
+#include "maker/profile_builder.h"
+#include "maker/text_cleanup.h"
+#include "common/text_file.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "file_dialog_port.h"
-#include "message_port.h"
-#include "patch_draft.h"
+#include "common/file_dialog_port.h"
+#include "common/message_port.h"
+#include "maker/patch_draft.h"
 
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "text_cleanup.h"
+#include "maker/text_cleanup.h"
 
 namespace zarn {
 

@@ -1,9 +1,9 @@
-#include "frm_main_logic.h"
+#include "patcher/frm_main_logic.h"
 
-#include "game_folder.h"
-#include "game_paths.h"
-#include "install.h"
-#include "version.h"
+#include "core/game_folder.h"
+#include "core/game_paths.h"
+#include "core/install.h"
+#include "common/version.h"
 
 #include <charconv>
 #include <cmath>

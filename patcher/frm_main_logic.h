@@ -1,10 +1,10 @@
 #pragma once
 
-#include "file_dialog_port.h"
-#include "load_mod.h"
-#include "message_port.h"
-#include "mod_preview.h"
-#include "settings_store.h"
+#include "common/file_dialog_port.h"
+#include "core/load_mod.h"
+#include "common/message_port.h"
+#include "core/mod_preview.h"
+#include "common/settings_store.h"
 
 #include <string>
 

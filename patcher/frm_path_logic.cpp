@@ -1,6 +1,6 @@
-#include "frm_path_logic.h"
+#include "patcher/frm_path_logic.h"
 
-#include "game_paths.h"
+#include "core/game_paths.h"
 
 #include <algorithm>
 #include <exception>

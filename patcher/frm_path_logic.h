@@ -1,8 +1,8 @@
 #pragma once
 
-#include "message_port.h"
-#include "places_port.h"
-#include "settings_store.h"
+#include "common/message_port.h"
+#include "patcher/places_port.h"
+#include "common/settings_store.h"
 
 #include <map>
 #include <string>

@@ -1,5 +1,5 @@
-#include "cli.h"
-#include "install.h"
+#include "cli/cli.h"
+#include "core/install.h"
 #include "test_support.h"
 
 #include <cstdlib>

@@ -1,5 +1,5 @@
-#include "cli.h"
-#include "profile.h"
+#include "cli/cli.h"
+#include "common/profile.h"
 #include "test_support.h"
 
 #include <filesystem>

@@ -1,5 +1,5 @@
-#include "cli.h"
-#include "json_writer.h"
+#include "cli/cli.h"
+#include "cli/json_writer.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

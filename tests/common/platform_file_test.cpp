@@ -1,4 +1,4 @@
-#include "platform_file.h"
+#include "common/platform_file.h"
 #include "test_support.h"
 
 #include <filesystem>

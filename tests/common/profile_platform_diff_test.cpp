@@ -1,6 +1,6 @@
 // Our profile reader and writer against the system's GetPrivateProfileStringA and
 // WritePrivateProfileStringA, on the same files. Built only for Windows (run under Wine in CI).
-#include "profile.h"
+#include "common/profile.h"
 #include "test_support.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
-#include "profile.h"
+#include "common/profile.h"
 #include "test_support.h"
-#include "text_file.h"
+#include "common/text_file.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "safe_write.h"
+#include "common/safe_write.h"
 #include "test_support.h"
 
 #include <filesystem>

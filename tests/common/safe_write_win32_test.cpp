@@ -1,7 +1,7 @@
 // The batch writer on Windows: the read-only attribute, attributes kept and carried, targets held open
 // by other programs, folders with either separator, 8-bit names and paths near the 260-character limit.
-#include "platform_file.h"
-#include "safe_write.h"
+#include "common/platform_file.h"
+#include "common/safe_write.h"
 #include "test_support.h"
 
 #include <filesystem>

@@ -1,5 +1,5 @@
 #include "test_support.h"
-#include "text_file.h"
+#include "common/text_file.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

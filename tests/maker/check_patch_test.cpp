@@ -1,6 +1,6 @@
-#include "check_patch.h"
+#include "maker/check_patch.h"
 #include "maker_test_support.h"
-#include "save_patch.h"
+#include "maker/save_patch.h"
 
 #include <gtest/gtest.h>
 

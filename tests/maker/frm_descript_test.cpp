@@ -1,4 +1,4 @@
-#include "frm_descript.h"
+#include "maker/ui/frm_descript.h"
 #include "qt_application.h"
 #include "test_support.h"
 

@@ -1,6 +1,6 @@
-#include "frm_descript.h"
-#include "frm_findings.h"
-#include "frm_main.h"
+#include "maker/ui/frm_descript.h"
+#include "maker/ui/frm_findings.h"
+#include "maker/ui/frm_main.h"
 #include "maker_test_support.h"
 #include "qt_application.h"
 

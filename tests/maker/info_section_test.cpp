@@ -1,5 +1,5 @@
-#include "profile.h"
-#include "save_patch.h"
+#include "common/profile.h"
+#include "maker/save_patch.h"
 #include "test_support.h"
 
 #include <filesystem>

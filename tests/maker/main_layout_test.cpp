@@ -1,5 +1,5 @@
-#include "main_layout.h"
-#include "version.h"
+#include "maker/main_layout.h"
+#include "common/version.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "file_dialog_port.h"
-#include "patch_draft.h"
+#include "common/file_dialog_port.h"
+#include "maker/patch_draft.h"
 #include "test_support.h"
 
 #include <deque>

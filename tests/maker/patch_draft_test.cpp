@@ -1,5 +1,5 @@
 #include "maker_test_support.h"
-#include "patch_draft.h"
+#include "maker/patch_draft.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "profile.h"
-#include "profile_builder.h"
+#include "common/profile.h"
+#include "maker/profile_builder.h"
 
 #include <gtest/gtest.h>
 #include <random>

@@ -1,5 +1,5 @@
 #include "test_support.h"
-#include "text_cleanup.h"
+#include "maker/text_cleanup.h"
 
 #include <gtest/gtest.h>
 

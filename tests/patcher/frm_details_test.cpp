@@ -1,4 +1,4 @@
-#include "frm_details.h"
+#include "patcher/ui/frm_details.h"
 #include "gui_fixture.h"
 
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "frm_path.h"
+#include "patcher/ui/frm_path.h"
 #include "gui_fixture.h"
 
 #include <QAccessible>

@@ -1,4 +1,4 @@
-#include "frm_path_logic.h"
+#include "patcher/frm_path_logic.h"
 #include "window_fakes.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "dir_list_box.h"
-#include "frm_path.h"
+#include "patcher/ui/dir_list_box.h"
+#include "patcher/ui/frm_path.h"
 #include "gui_fixture.h"
 
 #include <QAccessible>

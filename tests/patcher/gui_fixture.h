@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frm_main.h"
+#include "patcher/ui/frm_main.h"
 #include "window_fakes.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "test_support.h"
 
-#include "platform_file.h"
+#include "common/platform_file.h"
 
 #include <cstdlib>
 #include <fstream>

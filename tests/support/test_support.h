@@ -1,7 +1,7 @@
 #pragma once
 
-#include "file_dialog_port.h"
-#include "message_port.h"
+#include "common/file_dialog_port.h"
+#include "common/message_port.h"
 
 #include <deque>
 #include <filesystem>

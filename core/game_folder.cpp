@@ -1,0 +1,149 @@
+#include "core/game_folder.h"
+
+#include "common/ascii.h"
+#include "core/game_paths.h"
+#include "common/settings_store.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sys/stat.h>
+
+#ifndef _WIN32
+#include <dirent.h>
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
+namespace zarn {
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+#ifndef _WIN32
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
+    return {};
+}
+
+// The parts of a name, split at "\" and "/"; empty parts (doubled separators) are left out.
+std::vector<std::string> Parts(std::string_view name) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= name.size(); ++i) {
+        if (i == name.size() || name[i] == '\\' || name[i] == '/') {
+            if (i > start)
+                parts.emplace_back(name.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return parts;
+}
+
+std::string QuotedList(const std::vector<std::string>& names) {
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            out += i + 1 == names.size() ? " and " : ", ";
+        out += "\"" + names[i] + "\"";
+    }
+    return out;
+}
+#endif
+
+} // namespace
+
+std::string DefaultGamePath() {
+#ifdef _WIN32
+    return kDefaultGamePath;
+#else
+    return HomeFolder() + "/.wine/drive_c/Program Files/Veltharn/Zarnholt";
+#endif
+}
+
+#ifdef _WIN32
+
+GamePathMatch GamePathLookup::Find(std::string_view name) {
+    GamePathMatch match;
+    match.path = JoinGamePath(gamePath_, name);
+    match.exists = Exists(match.path);
+    return match;
+}
+
+#else
+
+GamePathLookup::Listing& GamePathLookup::ListingOf(const std::string& folder) {
+    auto [it, added] = listings_.try_emplace(folder);
+    if (added) {
+        if (DIR* dir = ::opendir(folder.c_str())) {
+            while (const dirent* entry = ::readdir(dir)) {
+                std::string_view n = entry->d_name;
+                if (n != "." && n != "..")
+                    it->second.emplace(ToLowerAscii(n), std::make_pair(it->second.size(), std::string(n)));
+            }
+            ::closedir(dir);
+        }
+    }
+    return it->second;
+}
+
+GamePathMatch GamePathLookup::Find(std::string_view name) {
+    GamePathMatch match;
+    match.path = JoinGamePath(gamePath_, name);
+    if (Exists(match.path)) {
+        match.exists = true;
+        return match;
+    }
+    std::string path = gamePath_;
+    bool onDisk = true; // every part so far exists
+    for (const std::string& part : Parts(name)) {
+        const std::string folder = path;
+        Listing& listing = ListingOf(folder);
+        const std::string folded = ToLowerAscii(part);
+        std::vector<std::pair<std::size_t, std::string>> found;
+        bool exact = false;
+        for (auto [it, end] = listing.equal_range(folded); it != end; ++it) {
+            if (it->second.second == part) {
+                exact = true;
+                break;
+            }
+            found.push_back(it->second);
+        }
+        // In the order of the listing, as a walk over it would meet them.
+        std::sort(found.begin(), found.end());
+        std::vector<std::string> matches;
+        for (auto& f : found)
+            matches.push_back(std::move(f.second));
+        if (exact) {
+            path += "/" + part;
+            continue;
+        }
+        if (matches.size() > 1) {
+            match.path.clear();
+            match.ambiguity =
+                "In \"" + folder + "\", \"" + part +
+                "\" matches more than one name when letter case is ignored: " + QuotedList(matches) + ".";
+            return match;
+        }
+        if (matches.empty()) {
+            // Still to be made: the name's own spelling, found by later names of this lookup.
+            listing.emplace(folded, std::make_pair(listing.size(), part));
+            onDisk = false;
+            path += "/" + part;
+        } else {
+            path += "/" + matches.front();
+        }
+    }
+    match.path = path;
+    match.exists = onDisk && Exists(path);
+    return match;
+}
+
+#endif
+
+} // namespace zarn

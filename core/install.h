@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/load_mod.h"
+#include "common/message_port.h"
+
+#include <string>
+#include <vector>
+
+namespace zarn {
+
+// The action button's handler (cmdMOD_Click) as plain logic: copies the support directory, makes the
+// backups when `backup` is set, installs when view.Action is exactly "Install" and un-installs
+// otherwise, reports the outcome through the port, and runs LoadMod again so that mod and view show
+// the new status. Does nothing while the action is disabled.
+void cmdMOD_Click(const std::string& modFileName, const std::string& gamePath, bool backup, MessagePort& port,
+                  LoadedMod& mod, InstallerView& view);
+
+// How one click went.
+struct ActionOutcome {
+    bool ran = false;     // false when the action was disabled and nothing was done
+    bool stopped = false; // the support directory or a backup failed, and no game file was edited
+    std::vector<std::string> failures; // the operations and files that failed, one line each
+    bool Succeeded() const { return ran && !stopped && failures.empty(); }
+};
+
+// cmdMOD_Click, telling the caller how it went.
+ActionOutcome RunModAction(const std::string& modFileName, const std::string& gamePath, bool backup,
+                           MessagePort& port, LoadedMod& mod, InstallerView& view);
+
+// The name for the next backup of the file at `path`: the first of path.bak, path.ba1, path.ba2, ...
+// path.ba9, path.ba10, ... under which nothing exists yet.
+std::string NextBackupName(const std::string& path);
+
+} // namespace zarn

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/load_mod.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace zarn {
+
+// One file that the install or un-install would write, before and after.
+struct PreviewFile {
+    std::string path;    // the full path
+    std::string name;    // relative to the game directory, "/" between its parts
+    bool exists = false; // the file is there now
+    std::string before, after;
+};
+
+enum class OpState {
+    InPlace,     // its replace text is in the file: install passes over it, un-install turns it back
+    WillApply,   // install replaces the search text
+    Deletion,    // an empty replace text: install deletes the search text, un-install leaves it deleted
+    NotFound,    // the text to replace is not in the file (exact comparison), so nothing changes
+    FoundTimes,  // the text to replace occurs more than once: only the first occurrence changes
+    FileMissing, // the file of the operation is not there
+    NotChecked,  // loading stopped before this operation
+};
+
+struct OperationPreview {
+    long number = 0;
+    std::string file; // the FileName value as the patch writes it, one leading "\" removed
+    OpState state = OpState::NotChecked;
+    std::size_t found = 0; // occurrences of the text to replace, when checked
+    long fileIndex = -1;   // into ModPreview::files; -1 when there is no file
+};
+
+struct CreatePreview {
+    long number = 0;
+    std::string file; // the CreateFileName value as the patch writes it, one leading "\" removed
+    bool exists = false;
+    long fileIndex = -1; // -1 when the action does not write it (un-install) or loading stopped before
+};
+
+// What the action button would do, worked out in memory from LoadedMod as LoadMod left it and from
+// the files as they are now, with the same steps as the action: the support directory copied first,
+// then every edited file with its operations in order (the same splices), then the created files.
+// Nothing is written.
+struct ModPreview {
+    bool install = true;
+    std::vector<PreviewFile> files; // support files, then edited, then created files; each file once
+    std::vector<OperationPreview> operations;
+    std::vector<CreatePreview> creates;
+    std::string supportDir;                // the CopyPath value; empty for none
+    std::vector<std::size_t> supportFiles; // into files
+    std::string problem; // set when the support directory cannot be read: the action would stop
+};
+
+ModPreview PreviewModAction(const std::string& modFileName, const std::string& gamePath, const LoadedMod& mod,
+                            bool install);
+
+// "in place", "will be applied", "deletion", "text not found", "found 3 times",
+// "file not found", "not checked".
+std::string StateText(const OperationPreview& op);
+// "exists" or "will be created" for an install; "exists" or "not there" for an un-install.
+std::string CreateStateText(const ModPreview& preview, const CreatePreview& c);
+
+// The unified diff of one file, names relative to the game directory; "/dev/null" stands for a file
+// that is not there yet. A file holding a NUL byte gets GNU diff's one line for binary files.
+std::string FileDiff(const PreviewFile& file);
+// The diffs of all files, in the order of ModPreview::files.
+std::string PreviewDiff(const ModPreview& preview);
+
+// The rows of the details window: one per operation, one per created file, one for the support
+// directory; `files` are the ones whose diff the row shows.
+struct DetailsRow {
+    std::string number, file, state;
+    std::vector<std::size_t> files;
+    bool operator==(const DetailsRow&) const = default;
+};
+std::vector<DetailsRow> DetailsRows(const ModPreview& preview);
+std::string RowDiff(const ModPreview& preview, const DetailsRow& row);
+
+} // namespace zarn

@@ -1,0 +1,42 @@
+#include "maker/ui/frm_main.h"
+#include "maker/main_layout.h"
+#include "qt/qt_ports.h"
+#include "qt/qt_settings_store.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QScreen>
+
+namespace {
+
+// The save dialog, shown over the main window once that exists.
+class OwnedFileDialogPort : public zarn::FileDialogPort {
+public:
+    std::optional<std::string> ShowOpen(const zarn::FileDialogRequest& request) override {
+        return zarn::QtFileDialogPort(owner).ShowOpen(request);
+    }
+    std::optional<std::string> ShowSave(const zarn::FileDialogRequest& request) override {
+        return zarn::QtFileDialogPort(owner).ShowSave(request);
+    }
+    QWidget* owner = nullptr;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("ZarnModMaker");
+    QGuiApplication::setDesktopFileName("zarnmodmaker");
+    QApplication::setWindowIcon(QIcon(":/icons/zarnmodmaker.png"));
+    zarn::QtMessagePort messages(nullptr, "ZarnModMaker");
+    OwnedFileDialogPort dialogs;
+    zarn::QtSettingsStore settings;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    zarn::FrmMain window({messages, dialogs, settings, zarn::ToPath8(QCoreApplication::applicationDirPath()),
+                          screen->geometry().width() * zarn::kTwipsPerPixel});
+    messages.SetParent(&window);
+    dialogs.owner = &window;
+    window.move(screen->availableGeometry().center() - window.rect().center());
+    window.show();
+    return app.exec();
+}

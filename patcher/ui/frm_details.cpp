@@ -1,0 +1,139 @@
+#include "patcher/ui/frm_details.h"
+
+#include "qt/qt_ports.h"
+#include "core/unified_diff.h"
+
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace zarn {
+
+FrmDetails::FrmDetails(QWidget* owner) : QDialog(owner) {
+    setObjectName("frmDetails");
+    setWindowTitle("Mod Details");
+    setModal(false);
+    setSizeGripEnabled(true);
+
+    lblAction = new QLabel(this);
+    lblAction->setObjectName("lblAction");
+    lblAction->setTextFormat(Qt::PlainText);
+
+    lstDetails = new QTreeWidget(this);
+    lstDetails->setObjectName("lstDetails");
+    lstDetails->setColumnCount(3);
+    lstDetails->setHeaderLabels({"#", "File", "State"});
+    lstDetails->setRootIsDecorated(false);
+    lstDetails->setUniformRowHeights(true);
+    lstDetails->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstDetails->setAccessibleName("Changes");
+
+    txtDiff = new QTextEdit(this);
+    txtDiff->setObjectName("txtDiff");
+    txtDiff->setReadOnly(true);
+    txtDiff->setLineWrapMode(QTextEdit::NoWrap);
+    txtDiff->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    txtDiff->setAccessibleName("Changes to the file");
+
+    cmdClose = new QPushButton("Close", this);
+    cmdClose->setObjectName("cmdClose");
+    cmdClose->setAutoDefault(false);
+
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(lstDetails);
+    split->addWidget(txtDiff);
+    split->setStretchFactor(1, 2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblAction);
+    layout->addWidget(split, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(cmdClose);
+    layout->addLayout(bottom);
+
+    const QFontMetrics fm(txtDiff->font());
+    resize(fm.averageCharWidth() * 90, fm.lineSpacing() * 32);
+
+    connect(lstDetails, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { ShowDiff(item ? lstDetails->indexOfTopLevelItem(item) : -1); });
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void FrmDetails::ShowPreview(ModPreview preview) {
+    preview_ = std::move(preview);
+    rows_ = DetailsRows(preview_);
+    std::string action = preview_.install ? "What Install would change:" : "What Un-Install would change:";
+    if (!preview_.problem.empty())
+        action += " the support directory cannot be copied (" + preview_.problem + "), so it would stop.";
+    lblAction->setText(FromLocal8(action));
+    lstDetails->clear();
+    for (const DetailsRow& row : rows_)
+        lstDetails->addTopLevelItem(new QTreeWidgetItem(
+            QStringList{FromLocal8(row.number), FromLocal8(row.file), FromLocal8(row.state)}));
+    for (int c = 0; c < lstDetails->columnCount(); ++c)
+        lstDetails->resizeColumnToContents(c);
+    if (!rows_.empty())
+        lstDetails->setCurrentItem(lstDetails->topLevelItem(0));
+    else
+        ShowDiff(-1);
+}
+
+void FrmDetails::ShowDiff(int row) {
+    txtDiff->clear();
+    if (row < 0 || static_cast<std::size_t>(row) >= rows_.size())
+        return;
+    const std::string diff = RowDiff(preview_, rows_[static_cast<std::size_t>(row)]);
+    if (diff.empty()) {
+        txtDiff->setPlainText(rows_[static_cast<std::size_t>(row)].files.empty() ? "No file to show."
+                                                                                 : "No change to this file.");
+        return;
+    }
+    QTextCursor cursor(txtDiff->document());
+    cursor.beginEditBlock();
+    bool first = true;
+    for (const auto& [kind, raw] : DiffLines(diff)) {
+        std::string_view line = raw;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.remove_suffix(1);
+        QTextBlockFormat block;
+        QTextCharFormat chars;
+        switch (kind) {
+        case DiffLine::Added:
+            block.setBackground(AddedColour());
+            break;
+        case DiffLine::Removed:
+            block.setBackground(RemovedColour());
+            break;
+        case DiffLine::Hunk:
+            block.setBackground(HunkColour());
+            break;
+        case DiffLine::FileHeader:
+            chars.setFontWeight(QFont::Bold);
+            break;
+        case DiffLine::NoNewline:
+        case DiffLine::Other:
+            chars.setFontItalic(true);
+            break;
+        case DiffLine::Context:
+            break;
+        }
+        if (first)
+            cursor.setBlockFormat(block);
+        else
+            cursor.insertBlock(block);
+        first = false;
+        cursor.setCharFormat(chars);
+        cursor.insertText(FromLocal8(std::string(line)));
+    }
+    cursor.endEditBlock();
+    txtDiff->moveCursor(QTextCursor::Start);
+}
+
+} // namespace zarn

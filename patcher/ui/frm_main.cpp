@@ -1,0 +1,280 @@
+#include "patcher/ui/frm_main.h"
+
+#include "patcher/ui/frm_details.h"
+#include "patcher/ui/frm_path.h"
+#include "qt/qt_places_port.h"
+#include "qt/qt_ports.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace zarn {
+namespace {
+
+// The one local file of a drag, or nothing.
+QString DraggedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls() || data->urls().size() != 1)
+        return {};
+    const QUrl url = data->urls().constFirst();
+    if (!url.isLocalFile())
+        return {};
+    const QFileInfo info(url.toLocalFile());
+    return info.isFile() ? info.absoluteFilePath() : QString();
+}
+
+} // namespace
+
+FrmMain::FrmMain(SettingsStore& settings, MessagePort* port, FileDialogPort* dialogs, PlacesPort* places,
+                 QWidget* parent)
+    : QWidget(parent), settings_(settings),
+      ownPort_(port ? nullptr : std::make_unique<QtMessagePort>(this, kInstallerTitle)),
+      ownDialogs_(dialogs ? nullptr : std::make_unique<QtFileDialogPort>(this)),
+      ownPlaces_(places ? nullptr : std::make_unique<QtPlacesPort>()), injectedPort_(port),
+      places_(places ? *places : *ownPlaces_),
+      logic_(settings, port ? *port : *ownPort_, dialogs ? *dialogs : *ownDialogs_),
+      gamePathDialogStart_(QDir::currentPath()) {
+    setObjectName("FrmMain");
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setAcceptDrops(true);
+    BuildControls();
+
+    // Form_Load: the window's outer size is known once the layout has fixed it, and its frame as far
+    // as the platform tells it before the window is shown.
+    adjustSize();
+    create();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize screenSize = screen ? screen->geometry().size() : QSize(0, 0);
+    const QSize outer = frameGeometry().size();
+    const StartUp start =
+        logic_.Form_Load({static_cast<float>(screenSize.width()), static_cast<float>(screenSize.height())},
+                         {static_cast<float>(outer.width()), static_cast<float>(outer.height())},
+                         ToPath8(QDir::toNativeSeparators(QCoreApplication::applicationDirPath())));
+    setWindowTitle(FromLocal8(start.caption));
+    move(start.left, start.top);
+    askGamePath_ = start.askGamePath;
+}
+
+FrmMain::~FrmMain() = default;
+
+FrmPath* FrmMain::GamePathDialog() const {
+    return frmPath_;
+}
+
+FrmDetails* FrmMain::DetailsWindow() const {
+    return frmDetails_;
+}
+
+void FrmMain::ShowDetails() {
+    if (!frmDetails_) {
+        frmDetails_ = new FrmDetails(this);
+        frmDetails_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    frmDetails_->ShowPreview(logic_.Preview());
+    frmDetails_->show();
+    frmDetails_->raise();
+    frmDetails_->activateWindow();
+}
+
+void FrmMain::BuildControls() {
+    Label1 = new QLabel("Mod Title: ", this);
+    Label1->setObjectName("Label1");
+    Label1->setTextFormat(Qt::PlainText);
+    txtTitle = new QLineEdit(this);
+    txtTitle->setObjectName("txtTitle");
+    txtTitle->setReadOnly(true);
+
+    Label2 = new QLabel("Description:", this);
+    Label2->setObjectName("Label2");
+    txtDescript = new QPlainTextEdit(this);
+    txtDescript->setObjectName("txtDescript");
+    txtDescript->setReadOnly(true);
+    txtDescript->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    txtDescript->setTabChangesFocus(true);
+    txtDescript->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtDescript->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    Label3 = new QLabel("Files Affected:", this);
+    Label3->setObjectName("Label3");
+    lstFiles = new QListWidget(this);
+    lstFiles->setObjectName("lstFiles");
+    lstFiles->setSortingEnabled(false);
+
+    lblStat = new QLabel(kNoModLoaded, this);
+    lblStat->setObjectName("lblStat");
+    lblStat->setTextFormat(Qt::PlainText);
+
+    cmdOpen = new QPushButton("Select Mod", this);
+    cmdOpen->setObjectName("cmdOpen");
+    cmdDetails = new QPushButton("Details...", this);
+    cmdDetails->setObjectName("cmdDetails");
+    cmdDetails->setEnabled(false);
+    chkBackup = new QCheckBox("Backup Files Before Patching", this);
+    chkBackup->setObjectName("chkBackup");
+    chkBackup->setChecked(true);
+    cmdMOD = new QPushButton("Error", this);
+    cmdMOD->setObjectName("cmdMOD");
+    cmdMOD->setEnabled(false);
+
+    // A dropped mod-patch is the window's, not the text boxes'.
+    txtTitle->setAcceptDrops(false);
+    txtDescript->setAcceptDrops(false);
+    txtDescript->viewport()->setAcceptDrops(false);
+
+    // Assistive technology names each box by the label beside it.
+    for (auto [label, box] :
+         {std::pair<QLabel*, QWidget*>{Label1, txtTitle}, {Label2, txtDescript}, {Label3, lstFiles}}) {
+        label->setBuddy(box);
+        box->setAccessibleName(label->text().trimmed());
+    }
+
+    // Sizes from the font, so nothing is clipped at any font size: the right column takes the longest
+    // status line, the buttons their longest caption. The style's fonts and frames count from here on.
+    ensurePolished();
+    const QFontMetrics fm = fontMetrics();
+    int statusWidth = 0;
+    for (const char* status : {kNoModLoaded, kStatusAlreadyInstalled, kStatusNotInstalled, kStatusPartial,
+                               kStatusDataError, kStatusFileNotFound, kStatusNoFiles})
+        statusWidth = std::max(statusWidth, fm.horizontalAdvance(QString::fromLatin1(status)));
+    int labelWidth = 0;
+    for (QLabel* label : {Label1, Label2, Label3})
+        labelWidth = std::max(labelWidth, label->sizeHint().width());
+    auto* grid = new QGridLayout(this);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+    const int spacing = style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+    const int boxWidth =
+        std::max(fm.averageCharWidth() * 52, statusWidth - labelWidth - std::max(spacing, 0));
+    for (QWidget* box : {static_cast<QWidget*>(txtTitle), static_cast<QWidget*>(txtDescript),
+                         static_cast<QWidget*>(lstFiles)})
+        box->setFixedWidth(boxWidth);
+    txtDescript->setFixedHeight(fm.lineSpacing() * 7 + 2 * txtDescript->frameWidth() + 8);
+    lstFiles->setFixedHeight(fm.lineSpacing() * 5 + 2 * lstFiles->frameWidth() + 8);
+    lblStat->setMinimumWidth(statusWidth);
+    int buttonWidth = 0;
+    for (const char* caption : {"Select Mod", "Install", "Un-Install", "Error"})
+        buttonWidth = std::max(buttonWidth, fm.horizontalAdvance(caption));
+    for (QPushButton* button : {cmdOpen, cmdMOD})
+        button->setMinimumWidth(
+            std::max(button->sizeHint().width(), buttonWidth + fm.averageCharWidth() * 4));
+
+    grid->addWidget(Label1, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(txtTitle, 0, 1);
+    grid->addWidget(Label2, 1, 0, Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(txtDescript, 1, 1);
+    grid->addWidget(Label3, 2, 0, Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(lstFiles, 2, 1);
+    grid->addWidget(lblStat, 3, 0, 1, 2);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(cmdOpen);
+    bottom->addWidget(cmdDetails);
+    bottom->addStretch(1);
+    bottom->addWidget(chkBackup);
+    bottom->addStretch(1);
+    bottom->addWidget(cmdMOD);
+    grid->addLayout(bottom, 4, 0, 1, 2);
+
+    setTabOrder(txtTitle, txtDescript);
+    setTabOrder(txtDescript, lstFiles);
+    setTabOrder(lstFiles, cmdOpen);
+    setTabOrder(cmdOpen, cmdDetails);
+    setTabOrder(cmdDetails, chkBackup);
+    setTabOrder(chkBackup, cmdMOD);
+
+    connect(cmdOpen, &QPushButton::clicked, this, [this] {
+        logic_.cmdOpen_Click();
+        ShowView();
+    });
+    connect(cmdDetails, &QPushButton::clicked, this, [this] { ShowDetails(); });
+    connect(cmdMOD, &QPushButton::clicked, this, [this] {
+        logic_.cmdMOD_Click(chkBackup->isChecked());
+        ShowView();
+    });
+}
+
+void FrmMain::ShowView() {
+    const InstallerView& view = logic_.View();
+    txtTitle->setText(FromLocal8(view.Title));
+    txtTitle->setCursorPosition(0);
+    txtDescript->setPlainText(FromLocal8(view.Description));
+    lstFiles->clear();
+    for (const std::string& file : view.Files)
+        lstFiles->addItem(FromLocal8(file));
+    lblStat->setText(FromLocal8(view.Status));
+    cmdMOD->setText(FromLocal8(view.Action));
+    cmdMOD->setEnabled(view.Enabled);
+    cmdDetails->setEnabled(logic_.ModLoaded());
+    if (frmDetails_ && frmDetails_->isVisible())
+        frmDetails_->ShowPreview(logic_.Preview());
+}
+
+void FrmMain::OpenModFile(const QString& path) {
+    logic_.OpenModFile(ToPath8(QDir::toNativeSeparators(path)));
+    ShowView();
+}
+
+void FrmMain::OpenAtStart(const QString& path) {
+    if (frmPath_ && frmPath_->isVisible()) {
+        connect(frmPath_, &QDialog::finished, this, [this, path] {
+            if (!closing_)
+                OpenModFile(path);
+        });
+        return;
+    }
+    OpenModFile(path);
+}
+
+void FrmMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    if (askGamePath_)
+        ShowGamePathDialog();
+}
+
+void FrmMain::ShowGamePathDialog() {
+    frmPath_ = new FrmPath(this, logic_.GamePath, settings_, injectedPort_, places_, gamePathDialogStart_);
+    frmPath_->setAttribute(Qt::WA_DeleteOnClose);
+    frmPath_->show();
+}
+
+void FrmMain::closeEvent(QCloseEvent* event) {
+    closing_ = true;
+    logic_.Form_Unload(pos().x(), pos().y());
+    if (frmPath_)
+        frmPath_->CloseWithOwner();
+    event->accept();
+}
+
+void FrmMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DraggedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void FrmMain::dropEvent(QDropEvent* event) {
+    const QString file = DraggedFile(event->mimeData());
+    if (file.isEmpty())
+        return;
+    event->acceptProposedAction();
+    OpenModFile(file);
+}
+
+} // namespace zarn

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "common/file_dialog_port.h"
+#include "patcher/frm_main_logic.h"
+#include "common/message_port.h"
+#include "patcher/places_port.h"
+#include "common/settings_store.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace zarn {
+
+class FrmDetails;
+class FrmPath;
+
+// The installer's main window. It holds the controls and forwards every event to FrmMainLogic;
+// ports left out are the real ones (message boxes, file dialogs and places of this machine).
+class FrmMain : public QWidget {
+    Q_OBJECT
+public:
+    explicit FrmMain(SettingsStore& settings, MessagePort* port = nullptr, FileDialogPort* dialogs = nullptr,
+                     PlacesPort* places = nullptr, QWidget* parent = nullptr);
+    ~FrmMain() override;
+
+    // Opens a mod-patch exactly as if it had been chosen in the open dialog.
+    void OpenModFile(const QString& path);
+    // The same for the patch given at start: while the game directory dialog is open, the patch
+    // opens once that dialog has closed, so that it is checked against the directory chosen there.
+    void OpenAtStart(const QString& path);
+
+    FrmMainLogic& Logic() { return logic_; }
+    FrmPath* GamePathDialog() const; // the game directory dialog while it is open
+    FrmDetails* DetailsWindow() const; // the details window while it is open
+    // Where the game directory dialog starts; the working directory unless set before the window is
+    // first shown.
+    void SetGamePathDialogStart(const QString& directory) { gamePathDialogStart_ = directory; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void BuildControls();
+    void ShowView();
+    void ShowGamePathDialog();
+    void ShowDetails();
+
+    SettingsStore& settings_;
+    std::unique_ptr<MessagePort> ownPort_;
+    std::unique_ptr<FileDialogPort> ownDialogs_;
+    std::unique_ptr<PlacesPort> ownPlaces_;
+    MessagePort* injectedPort_;
+    PlacesPort& places_;
+    FrmMainLogic logic_;
+    bool askGamePath_ = false;
+    bool shown_ = false;
+    bool closing_ = false;
+    QString gamePathDialogStart_;
+    QPointer<FrmPath> frmPath_;
+    QPointer<FrmDetails> frmDetails_;
+
+    QLabel* Label1;
+    QLineEdit* txtTitle;
+    QLabel* Label2;
+    QPlainTextEdit* txtDescript;
+    QLabel* Label3;
+    QListWidget* lstFiles;
+    QLabel* lblStat;
+    QPushButton* cmdOpen;
+    QPushButton* cmdDetails;
+    QCheckBox* chkBackup;
+    QPushButton* cmdMOD;
+};
+
+} // namespace zarn

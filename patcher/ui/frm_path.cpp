@@ -1,0 +1,122 @@
+#include "patcher/ui/frm_path.h"
+
+#include "patcher/ui/dir_list_box.h"
+#include "core/load_mod.h"
+#include "qt/qt_ports.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace zarn {
+namespace {
+
+std::string ToLogic(const QString& path) {
+    return ToPath8(QDir::toNativeSeparators(path));
+}
+QString FromLogic(const std::string& path) {
+    return QDir::fromNativeSeparators(FromPath8(path));
+}
+
+} // namespace
+
+FrmPath::FrmPath(QWidget* owner, std::string& gamePath, SettingsStore& settings, MessagePort* port,
+                 PlacesPort& places, const QString& startDir)
+    : QDialog(owner), ownPort_(port ? nullptr : std::make_unique<QtMessagePort>(this, kInstallerTitle)),
+      logic_(gamePath, settings, port ? *port : *ownPort_, places, ToLogic(startDir)) {
+    setObjectName("frmPath");
+    setWindowTitle("Select Game Directory");
+    setModal(false);
+
+    Dir1 = new DirListBox(this);
+    Dir1->setObjectName("Dir1");
+    Dir1->setAccessibleName("Folders");
+    Dir1->setToolTip("Double-click a folder, or press Space, to open it; Backspace opens the parent folder.");
+    Drive1 = new QComboBox(this);
+    Drive1->setObjectName("Drive1");
+    Drive1->setAccessibleName("Drives");
+    cmdSelect = new QPushButton("Select", this);
+    cmdSelect->setObjectName("cmdSelect");
+    cmdSelect->setDefault(true);
+    cmdCancel = new QPushButton("Cancel", this);
+    cmdCancel->setObjectName("cmdCancel");
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(Drive1, 1);
+    bottom->addWidget(cmdSelect);
+    bottom->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Dir1, 1);
+    layout->addLayout(bottom);
+
+    const QFontMetrics fm = fontMetrics();
+    Dir1->setMinimumSize(fm.averageCharWidth() * 44, fm.height() * 14);
+    Drive1->setMinimumWidth(fm.averageCharWidth() * 16);
+
+    setTabOrder(Dir1, Drive1);
+    setTabOrder(Drive1, cmdCancel);
+    setTabOrder(cmdCancel, cmdSelect);
+    Dir1->setFocus();
+
+    connect(Dir1, &DirListBox::openRequested, this, [this](const QString& directory) {
+        logic_.OpenDirectory(ToLogic(directory));
+        ShowState();
+    });
+    connect(Drive1, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index < 0)
+            return;
+        logic_.SetDrive(ToPath8(Drive1->itemText(index)));
+        ShowState();
+    });
+    connect(cmdSelect, &QPushButton::clicked, this, [this] { Apply(logic_.cmdSelect_Click()); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { Apply(logic_.cmdCancel_Click()); });
+    ShowState();
+}
+
+FrmPath::~FrmPath() = default;
+
+void FrmPath::ShowState() {
+    {
+        const QSignalBlocker blocker(Drive1);
+        Drive1->clear();
+        for (const std::string& place : logic_.Places())
+            Drive1->addItem(FromPath8(place));
+        Drive1->setCurrentIndex(Drive1->findText(FromPath8(logic_.Drive()), Qt::MatchExactly));
+    }
+    Dir1->ShowPath(FromLogic(logic_.Path()));
+}
+
+void FrmPath::Apply(PathDialogOutcome outcome) {
+    switch (outcome) {
+    case PathDialogOutcome::StayOpen:
+        break;
+    case PathDialogOutcome::CloseDialog:
+        QDialog::accept();
+        break;
+    case PathDialogOutcome::CloseMain:
+        // The main window's closing stores its position and takes this dialog with it.
+        if (QWidget* owner = parentWidget())
+            owner->close();
+        else
+            CloseWithOwner();
+        break;
+    }
+}
+
+void FrmPath::CloseWithOwner() {
+    closingWithOwner_ = true;
+    QDialog::reject();
+}
+
+void FrmPath::reject() {
+    if (closingWithOwner_) {
+        QDialog::reject();
+        return;
+    }
+    Apply(logic_.cmdCancel_Click());
+}
+
+} // namespace zarn

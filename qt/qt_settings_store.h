@@ -1,0 +1,18 @@
+#pragma once
+
+#include "common/settings_store.h"
+
+namespace zarn {
+
+// The per-user settings store of the platform, through QSettings: the registry under
+// HKEY_CURRENT_USER\Software\<application> on Windows, <config dir>/<application>.conf elsewhere
+// (so tests isolate it with XDG_CONFIG_HOME). Texts are stored in the system's 8-bit code page.
+class QtSettingsStore : public SettingsStore {
+public:
+    std::string GetSetting(const std::string& app, const std::string& section, const std::string& key,
+                           const std::string& defaultValue) override;
+    void SaveSetting(const std::string& app, const std::string& section, const std::string& key,
+                     const std::string& value) override;
+};
+
+} // namespace zarn

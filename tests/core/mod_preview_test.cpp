@@ -1,0 +1,129 @@
+#include "core/load_mod.h"
+#include "core/mod_preview.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+#include <ostream>
+
+using namespace zarn;
+using namespace zarn::test;
+
+namespace zarn {
+void PrintTo(const DetailsRow& r, std::ostream* os) {
+    *os << "{" << r.number << " | " << r.file << " | " << r.state << " | " << r.files.size() << " files}";
+}
+} // namespace zarn
+
+namespace {
+
+std::string Block(const std::string& header, const std::string& text) {
+    return "[" + header + "]\r\n**Begin**\r\n" + text + "\r\n**End**\r\n\r\n";
+}
+
+// Operations of every state against one game, and what LoadMod makes of them.
+struct Scene {
+    Scene() {
+        dir.Write("game/ENGINE.exe", "");
+        dir.Write("game/PROGRAM/weather.txt",
+                  "night = 8;\r\nfog = 1;\r\nfog = 1;\r\nrain = 20;\r\nsnow = 0;\r\n");
+        dir.Write("game/PROGRAM/old.txt", "x");
+        dir.Write("mod/Sky/RESOURCE/a.txt", "a");
+        dir.Write("mod/Sky/RESOURCE/b/c.txt", "c");
+    }
+    void Load(const std::string& info, const std::string& blocks) {
+        patch = dir.Write("mod/mod.zarn", "[Info]\r\nTitle=T\r\n" + info + "\r\n" + blocks);
+        LoadMod(patch, Game(), port, mod, view);
+    }
+    std::string Game() const { return (dir.path() / "game").string(); }
+    TempDir dir;
+    std::string patch;
+    ScriptedPort port;
+    LoadedMod mod;
+    InstallerView view;
+};
+
+const std::string kInfo = "NumOperations=5\r\nNumCreate=2\r\nCopyPath=Sky\r\n"
+                          "FileName1=PROGRAM\\weather.txt\r\nFileName2=PROGRAM\\weather.txt\r\n"
+                          "FileName3=\\PROGRAM\\weather.txt\r\nFileName4=PROGRAM\\weather.txt\r\n"
+                          "FileName5=PROGRAM\\weather.txt\r\n"
+                          "CreateFileName1=PROGRAM\\old.txt\r\nCreateFileName2=PROGRAM\\new.txt\r\n";
+const std::string kBlocks =
+    Block("Search1", "night = 8;") + Block("Replace1", "night = 12;") + Block("Search2", "fog = 1;") +
+    Block("Replace2", "fog = 2;") + Block("Search3", "rain = 20;") + Block("Replace3", "rain = 20;") +
+    Block("Search4", "snow = 0;\r\n") + Block("Replace4", "") + Block("Search5", "night = 8;") +
+    Block("Replace5", "night = 9;") + Block("Create1", "y") + Block("Create2", "new");
+
+} // namespace
+
+TEST(ModPreview, RowsForEveryStateOfAnInstall) {
+    Scene s;
+    s.Load(kInfo, kBlocks);
+    ASSERT_EQ(s.view.Action, "Install") << s.view.Status;
+    const ModPreview preview = PreviewModAction(s.patch, s.Game(), s.mod, true);
+    EXPECT_EQ(preview.problem, "");
+    // Files: the two support files, then weather.txt, then the two created ones.
+    ASSERT_EQ(preview.files.size(), 5u);
+    EXPECT_EQ(DetailsRows(preview), (std::vector<DetailsRow>{
+                                        {"1", "PROGRAM\\weather.txt", "will be applied", {2}},
+                                        {"2", "PROGRAM\\weather.txt", "found 2 times", {2}},
+                                        {"3", "PROGRAM\\weather.txt", "in place", {2}},
+                                        {"4", "PROGRAM\\weather.txt", "deletion", {2}},
+                                        // Operation 1 took its text away before it came to turn.
+                                        {"5", "PROGRAM\\weather.txt", "text not found", {2}},
+                                        {"1", "create: PROGRAM\\old.txt", "exists", {3}},
+                                        {"2", "create: PROGRAM\\new.txt", "will be created", {4}},
+                                        {"", "support: Sky", "2 files to copy", {0, 1}},
+                                    }));
+    EXPECT_EQ(preview.files[2].after, "night = 12;\r\nfog = 2;\r\nfog = 1;\r\nrain = 20;\r\n");
+    EXPECT_EQ(RowDiff(preview, DetailsRows(preview)[6]),
+              "--- /dev/null\n+++ PROGRAM/new.txt\n@@ -0,0 +1 @@\n+new\n\\ No newline at end of file\n");
+    EXPECT_EQ(RowDiff(preview, DetailsRows(preview)[7]),
+              "--- /dev/null\n+++ RESOURCE/a.txt\n@@ -0,0 +1 @@\n+a\n\\ No newline at end of file\n"
+              "--- /dev/null\n+++ RESOURCE/b/c.txt\n@@ -0,0 +1 @@\n+c\n\\ No newline at end of file\n");
+}
+
+TEST(ModPreview, UninstallTakesOperationsOutAndLeavesDeletionsAndCreatedFiles) {
+    Scene s;
+    s.dir.Write("game/PROGRAM/weather.txt", "night = 12;\r\nrain = 20;\r\n");
+    s.dir.Write("game/PROGRAM/new.txt", "new");
+    s.Load("NumOperations=2\r\nNumCreate=1\r\nFileName1=PROGRAM\\weather.txt\r\nFileName2=PROGRAM\\weather."
+           "txt\r\n"
+           "CreateFileName1=PROGRAM\\new.txt\r\n",
+           Block("Search1", "night = 8;") + Block("Replace1", "night = 12;") +
+               Block("Search2", "fog = 1;\r\n") + Block("Replace2", "") + Block("Create1", "new"));
+    ASSERT_EQ(s.view.Action, "Un-Install") << s.view.Status;
+    const ModPreview preview = PreviewModAction(s.patch, s.Game(), s.mod, false);
+    EXPECT_EQ(DetailsRows(preview), (std::vector<DetailsRow>{
+                                        {"1", "PROGRAM\\weather.txt", "in place", {0}},
+                                        {"2", "PROGRAM\\weather.txt", "deletion", {0}},
+                                        {"1", "create: PROGRAM\\new.txt", "exists", {}},
+                                    }));
+    EXPECT_EQ(PreviewDiff(preview), "--- PROGRAM/weather.txt\n+++ PROGRAM/weather.txt\n@@ -1,2 +1,2 @@\n"
+                                    "-night = 12;\r\n+night = 8;\r\n rain = 20;\r\n");
+}
+
+TEST(ModPreview, OperationsAfterAMissingFileAreNotChecked) {
+    Scene s;
+    s.Load(
+        "NumOperations=3\r\nNumCreate=0\r\nFileName1=PROGRAM\\weather.txt\r\nFileName2=PROGRAM\\gone.txt\r\n"
+        "FileName3=PROGRAM\\weather.txt\r\n",
+        Block("Search1", "night = 8;") + Block("Replace1", "night = 12;") + Block("Search2", "a") +
+            Block("Replace2", "b") + Block("Search3", "rain = 20;") + Block("Replace3", "rain = 0;"));
+    ASSERT_EQ(s.view.Status, kStatusFileNotFound);
+    const ModPreview preview = PreviewModAction(s.patch, s.Game(), s.mod, true);
+    EXPECT_EQ(DetailsRows(preview), (std::vector<DetailsRow>{
+                                        {"1", "PROGRAM\\weather.txt", "will be applied", {0}},
+                                        {"2", "PROGRAM\\gone.txt", "file not found", {}},
+                                        {"3", "PROGRAM\\weather.txt", "not checked", {}},
+                                    }));
+}
+
+TEST(ModPreview, SupportDirectoryThatCannotBeReadIsAProblem) {
+    Scene s;
+    s.Load("NumOperations=0\r\nNumCreate=1\r\nCopyPath=Sky\r\nCreateFileName1=PROGRAM\\new.txt\r\n",
+           Block("Create1", "new"));
+    std::filesystem::remove_all(s.dir.path() / "mod/Sky");
+    const ModPreview preview = PreviewModAction(s.patch, s.Game(), s.mod, true);
+    EXPECT_NE(preview.problem, "");
+    EXPECT_EQ(DetailsRows(preview).back(), (DetailsRow{"", "support: Sky", "cannot be copied", {}}));
+}
