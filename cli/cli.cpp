@@ -1,11 +1,11 @@
 #include "cli/cli.h"
 
-#include "core/game_folder.h"
-#include "core/install.h"
 #include "cli/json_writer.h"
 #include "cli/lint_command.h"
-#include "core/load_mod.h"
 #include "cli/make_command.h"
+#include "core/game_folder.h"
+#include "core/install.h"
+#include "core/load_mod.h"
 #include "core/mod_preview.h"
 
 #include <functional>

@@ -1,10 +1,10 @@
 #include "cli/lint_command.h"
 
+#include "cli/json_writer.h"
+#include "common/text_file.h"
 #include "core/game_folder.h"
 #include "core/game_paths.h"
-#include "cli/json_writer.h"
 #include "core/lint.h"
-#include "common/text_file.h"
 
 namespace zarn {
 namespace {

@@ -1,10 +1,10 @@
 #include "cli/make_command.h"
 
 #include "cli/json_reader.h"
+#include "common/text_file.h"
 #include "maker/patch_draft.h"
 #include "maker/save_patch.h"
 #include "maker/text_cleanup.h"
-#include "common/text_file.h"
 
 #include <optional>
 #include <set>

@@ -6,8 +6,12 @@
 namespace zarn {
 
 // Letter case is folded for the ASCII letters only; bytes from 128 up compare as they are.
-constexpr char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-constexpr bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr char ToLowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+constexpr bool IsAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 inline std::string ToLowerAscii(std::string_view s) {
     std::string out(s);

@@ -8,8 +8,8 @@ std::string MemorySettingsStore::GetSetting(const std::string& app, const std::s
     return it == values.end() ? defaultValue : it->second;
 }
 
-void MemorySettingsStore::SaveSetting(const std::string& app, const std::string& section, const std::string& key,
-                                      const std::string& value) {
+void MemorySettingsStore::SaveSetting(const std::string& app, const std::string& section,
+                                      const std::string& key, const std::string& value) {
     values[{app, section, key}] = value;
 }
 

@@ -1,8 +1,8 @@
 #include "core/game_folder.h"
 
 #include "common/ascii.h"
-#include "core/game_paths.h"
 #include "common/settings_store.h"
+#include "core/game_paths.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -9,7 +9,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 bool HasDriveLetter(std::string_view s) {
     return s.size() >= 2 && s[1] == ':' && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'));
@@ -87,7 +89,8 @@ std::string SupportDirPath(const std::string& modFileName, const std::string& su
     return platform::FromFsPath(modDir / platform::ToFsPath(ToNative(supportDir)));
 }
 
-bool IsSafeSupportDir(const std::string& modFileName, const std::string& supportDir, const std::string& gamePath) {
+bool IsSafeSupportDir(const std::string& modFileName, const std::string& supportDir,
+                      const std::string& gamePath) {
     if (supportDir.empty() || IsSeparator(supportDir.front()) || HasDriveLetter(supportDir))
         return false;
     fs::path modDir = platform::ToFsPath(modFileName).parent_path();

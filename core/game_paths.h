@@ -23,7 +23,8 @@ std::string SupportDirPath(const std::string& modFileName, const std::string& su
 // False when the support directory could copy something other than what lies beside the mod-patch:
 // an absolute path, a drive letter, a path that climbs out of the mod-patch's folder, or a folder
 // that holds the game directory itself.
-bool IsSafeSupportDir(const std::string& modFileName, const std::string& supportDir, const std::string& gamePath);
+bool IsSafeSupportDir(const std::string& modFileName, const std::string& supportDir,
+                      const std::string& gamePath);
 
 bool FileExists(const std::string& path);   // a file (not a directory) of that path exists
 bool FolderExists(const std::string& path); // a directory of that path exists

@@ -1,12 +1,12 @@
 #include "core/install.h"
 
+#include "common/platform_file.h"
+#include "common/safe_write.h"
+#include "common/text_file.h"
 #include "core/game_folder.h"
 #include "core/game_paths.h"
 #include "core/parallel.h"
-#include "common/platform_file.h"
-#include "common/safe_write.h"
 #include "core/splice.h"
-#include "common/text_file.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,11 +1,11 @@
 #include "core/lint.h"
 
 #include "common/ascii.h"
+#include "common/profile.h"
+#include "common/text_file.h"
 #include "core/block_locator.h"
 #include "core/game_folder.h"
 #include "core/game_paths.h"
-#include "common/profile.h"
-#include "common/text_file.h"
 
 #include <algorithm>
 #include <map>

@@ -1,13 +1,13 @@
 #include "core/load_mod.h"
 
 #include "common/ascii.h"
+#include "common/platform_file.h"
+#include "common/profile.h"
+#include "common/text_file.h"
 #include "core/block_locator.h"
 #include "core/game_folder.h"
 #include "core/game_paths.h"
 #include "core/parallel.h"
-#include "common/platform_file.h"
-#include "common/profile.h"
-#include "common/text_file.h"
 #include "core/text_search.h"
 
 #include <algorithm>

@@ -28,9 +28,12 @@ struct LoadedMod {
 };
 
 inline constexpr const char* kNoModLoaded = "Mod Status:    No mod loaded.";
-inline constexpr const char* kStatusAlreadyInstalled = "Mod Status:   Already installed. Press 'Un-Install' to remove.";
-inline constexpr const char* kStatusNotInstalled = "Mod Status:   Not yet installed. Press 'Install' to continue.";
-inline constexpr const char* kStatusPartial = "Mod Status:   Partially installed. Press 'Install' to complete.";
+inline constexpr const char* kStatusAlreadyInstalled =
+    "Mod Status:   Already installed. Press 'Un-Install' to remove.";
+inline constexpr const char* kStatusNotInstalled =
+    "Mod Status:   Not yet installed. Press 'Install' to continue.";
+inline constexpr const char* kStatusPartial =
+    "Mod Status:   Partially installed. Press 'Install' to complete.";
 inline constexpr const char* kStatusDataError = "Mod Status:   Data Error, cannot install.";
 inline constexpr const char* kStatusFileNotFound = "Mod Status:   Error: File not found. Cannot continue.";
 inline constexpr const char* kStatusNoFiles = "Mod Status:   Error: No files to patch.";

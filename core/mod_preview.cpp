@@ -1,10 +1,10 @@
 #include "core/mod_preview.h"
 
-#include "core/game_paths.h"
 #include "common/profile.h"
 #include "common/safe_write.h"
-#include "core/splice.h"
 #include "common/text_file.h"
+#include "core/game_paths.h"
+#include "core/splice.h"
 #include "core/unified_diff.h"
 
 #include <algorithm>

@@ -6,10 +6,10 @@
 // applying its operations in order, each one spliced in or left out; a created file its block text;
 // a copied file the support directory's copy; a backup the content its file had. Nothing else may
 // appear there (no temporary file left behind).
-#include "fuzz_support.h"
 #include "core/install.h"
 #include "core/lint.h"
 #include "core/load_mod.h"
+#include "fuzz_support.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,11 +1,11 @@
 // The manifest reader of `zarnmod make` on any bytes. The JSON reader gives back what it read when its
 // result is written out again and read once more; a manifest that makes a mod-patch makes one that
 // the installer's readers read back as the manifest says; one that is refused writes nothing.
-#include "core/block_locator.h"
-#include "fuzz_support.h"
 #include "cli/json_reader.h"
 #include "cli/make_command.h"
 #include "common/profile.h"
+#include "core/block_locator.h"
+#include "fuzz_support.h"
 #include "maker/text_cleanup.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The profile reader and writer on any text, any section and any key.
 // Input: section LF key LF other-name LF value LF, then the profile text (all bytes allowed).
 #include "common/ascii.h"
-#include "fuzz_support.h"
 #include "common/profile.h"
+#include "fuzz_support.h"
 
 #include <cstdint>
 

@@ -2,9 +2,9 @@
 
 #include "common/ascii.h"
 #include "common/platform_file.h"
+#include "common/text_file.h"
 #include "maker/profile_builder.h"
 #include "maker/text_cleanup.h"
-#include "common/text_file.h"
 
 #include <algorithm>
 #include <cstdint>

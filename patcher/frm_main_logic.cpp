@@ -1,9 +1,9 @@
 #include "patcher/frm_main_logic.h"
 
+#include "common/version.h"
 #include "core/game_folder.h"
 #include "core/game_paths.h"
 #include "core/install.h"
-#include "common/version.h"
 
 #include <charconv>
 #include <cmath>

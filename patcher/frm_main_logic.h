@@ -1,10 +1,10 @@
 #pragma once
 
 #include "common/file_dialog_port.h"
-#include "core/load_mod.h"
 #include "common/message_port.h"
-#include "core/mod_preview.h"
 #include "common/settings_store.h"
+#include "core/load_mod.h"
+#include "core/mod_preview.h"
 
 #include <string>
 

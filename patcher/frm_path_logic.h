@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/message_port.h"
-#include "patcher/places_port.h"
 #include "common/settings_store.h"
+#include "patcher/places_port.h"
 
 #include <map>
 #include <string>

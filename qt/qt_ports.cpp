@@ -65,14 +65,16 @@ Answer QtMessagePort::Show(const std::string& text, const std::string& title, Ic
         return Answer::No;
     default:
         // A box closed with its title bar button answers as its escape button would.
-        return buttons == Buttons::OkCancel ? (box.clickedButton() == box.button(QMessageBox::Ok) ? Answer::Ok
-                                                                                                 : Answer::Cancel)
+        return buttons == Buttons::OkCancel
+                   ? (box.clickedButton() == box.button(QMessageBox::Ok) ? Answer::Ok : Answer::Cancel)
                : buttons == Buttons::YesNo ? Answer::No
                                            : Answer::Ok;
     }
 }
 
-void QtMessagePort::Beep() { QApplication::beep(); }
+void QtMessagePort::Beep() {
+    QApplication::beep();
+}
 
 QStringList NameFilters(const std::string& filter) {
     QStringList parts = FromLocal8(filter).split('|');
@@ -88,8 +90,12 @@ QStringList NameFilters(const std::string& filter) {
     return filters;
 }
 
-std::optional<std::string> QtFileDialogPort::ShowOpen(const FileDialogRequest& request) { return Show(request, false); }
-std::optional<std::string> QtFileDialogPort::ShowSave(const FileDialogRequest& request) { return Show(request, true); }
+std::optional<std::string> QtFileDialogPort::ShowOpen(const FileDialogRequest& request) {
+    return Show(request, false);
+}
+std::optional<std::string> QtFileDialogPort::ShowSave(const FileDialogRequest& request) {
+    return Show(request, true);
+}
 
 std::optional<std::string> QtFileDialogPort::Show(const FileDialogRequest& request, bool save) {
     QFileDialog dialog(parent_, FromLocal8(request.title));

@@ -6,12 +6,14 @@
 namespace zarn {
 namespace {
 
-QString Local(const std::string& s) { return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size())); }
+QString Local(const std::string& s) {
+    return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 } // namespace
 
-std::string QtSettingsStore::GetSetting(const std::string& app, const std::string& section, const std::string& key,
-                                        const std::string& defaultValue) {
+std::string QtSettingsStore::GetSetting(const std::string& app, const std::string& section,
+                                        const std::string& key, const std::string& defaultValue) {
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, Local(app));
     const QString name = Local(section) + "/" + Local(key);
     if (!settings.contains(name))

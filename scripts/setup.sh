@@ -6,6 +6,7 @@ packages=(
     qt6-base-dev libgl-dev
     googletest libgtest-dev
     clang libclang-rt-14-dev
+    clang-format # CI fails on C++ code that is not as .clang-format writes it
     patch diffutils # the benchmark compares with GNU patch, and its smoke case runs in the tests
 )
 missing=()

@@ -1,9 +1,9 @@
 #include "maker/ui/frm_descript.h"
 
 #include "maker/check_patch.h"
-#include "qt/qt_ports.h"
-#include "maker/ui/text_boxes.h"
 #include "maker/text_cleanup.h"
+#include "maker/ui/text_boxes.h"
+#include "qt/qt_ports.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>

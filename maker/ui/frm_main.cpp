@@ -1,14 +1,14 @@
 #include "maker/ui/frm_main.h"
 
+#include "common/version.h"
+#include "core/game_folder.h"
 #include "maker/check_patch.h"
+#include "maker/main_layout.h"
+#include "maker/text_cleanup.h"
 #include "maker/ui/frm_descript.h"
 #include "maker/ui/frm_findings.h"
-#include "core/game_folder.h"
-#include "maker/main_layout.h"
-#include "qt/qt_ports.h"
 #include "maker/ui/text_boxes.h"
-#include "maker/text_cleanup.h"
-#include "common/version.h"
+#include "qt/qt_ports.h"
 
 #include <QGroupBox>
 #include <QLabel>

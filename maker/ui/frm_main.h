@@ -3,9 +3,9 @@
 #include "common/code_page.h"
 #include "common/file_dialog_port.h"
 #include "common/message_port.h"
+#include "common/settings_store.h"
 #include "maker/patch_draft.h"
 #include "maker/save_patch.h"
-#include "common/settings_store.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,5 +1,5 @@
-#include "maker/ui/frm_main.h"
 #include "maker/main_layout.h"
+#include "maker/ui/frm_main.h"
 #include "qt/qt_ports.h"
 #include "qt/qt_settings_store.h"
 

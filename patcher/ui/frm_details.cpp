@@ -1,7 +1,7 @@
 #include "patcher/ui/frm_details.h"
 
-#include "qt/qt_ports.h"
 #include "core/unified_diff.h"
+#include "qt/qt_ports.h"
 
 #include <QFontDatabase>
 #include <QHeaderView>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "common/file_dialog_port.h"
-#include "patcher/frm_main_logic.h"
 #include "common/message_port.h"
-#include "patcher/places_port.h"
 #include "common/settings_store.h"
+#include "patcher/frm_main_logic.h"
+#include "patcher/places_port.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -38,7 +38,7 @@ public:
     void OpenAtStart(const QString& path);
 
     FrmMainLogic& Logic() { return logic_; }
-    FrmPath* GamePathDialog() const; // the game directory dialog while it is open
+    FrmPath* GamePathDialog() const;   // the game directory dialog while it is open
     FrmDetails* DetailsWindow() const; // the details window while it is open
     // Where the game directory dialog starts; the working directory unless set before the window is
     // first shown.

@@ -1,7 +1,7 @@
 #include "patcher/ui/frm_path.h"
 
-#include "patcher/ui/dir_list_box.h"
 #include "core/load_mod.h"
+#include "patcher/ui/dir_list_box.h"
 #include "qt/qt_ports.h"
 
 #include <QComboBox>

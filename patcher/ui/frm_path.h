@@ -1,9 +1,9 @@
 #pragma once
 
-#include "patcher/frm_path_logic.h"
 #include "common/message_port.h"
-#include "patcher/places_port.h"
 #include "common/settings_store.h"
+#include "patcher/frm_path_logic.h"
+#include "patcher/places_port.h"
 
 #include <QDialog>
 #include <memory>

@@ -1,6 +1,6 @@
+#include "common/version.h"
 #include "patcher/ui/frm_main.h"
 #include "qt/qt_settings_store.h"
-#include "common/version.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "common/profile.h"
-#include "test_support.h"
 #include "common/text_file.h"
+#include "test_support.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

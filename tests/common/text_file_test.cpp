@@ -1,5 +1,5 @@
-#include "test_support.h"
 #include "common/text_file.h"
+#include "test_support.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

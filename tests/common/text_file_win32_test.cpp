@@ -1,9 +1,9 @@
 // The whole-file operations on Windows: the read-only attribute, files held open by other programs,
 // attributes kept by a replacement, 8-bit names, and the system's own error texts.
-#include "core/game_paths.h"
 #include "common/platform_file.h"
-#include "test_support.h"
 #include "common/text_file.h"
+#include "core/game_paths.h"
+#include "test_support.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

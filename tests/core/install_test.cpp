@@ -1,6 +1,6 @@
+#include "common/platform_file.h"
 #include "core/install.h"
 #include "core/load_mod.h"
-#include "common/platform_file.h"
 #include "test_support.h"
 
 #include <chrono>

@@ -344,8 +344,9 @@ TEST_F(LintGame, MissingFileAndMissingGameDirectory) {
                                                            "was checked.")});
     dir.Write("other/PROGRAM/weather.txt", "a");
     const std::string other = (dir.path() / "other").string();
-    EXPECT_EQ(LintModPatch(patch, "", other),
-              std::vector<Finding>{W("game directory", "\"" + other +
-                                                           "\" holds no ENGINE.exe, so it may not be the game "
-                                                           "directory.")});
+    EXPECT_EQ(
+        LintModPatch(patch, "", other),
+        std::vector<Finding>{W("game directory", "\"" + other +
+                                                     "\" holds no ENGINE.exe, so it may not be the game "
+                                                     "directory.")});
 }

@@ -1,11 +1,11 @@
 #include "reference_patcher.h"
 
 #include "common/ascii.h"
-#include "core/game_folder.h"
-#include "core/game_paths.h"
 #include "common/profile.h"
 #include "common/safe_write.h"
 #include "common/text_file.h"
+#include "core/game_folder.h"
+#include "core/game_paths.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/load_mod.h"
 #include "common/message_port.h"
+#include "core/load_mod.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
-#include "test_support.h"
 #include "core/unified_diff.h"
+#include "test_support.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

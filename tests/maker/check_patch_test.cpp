@@ -1,6 +1,6 @@
 #include "maker/check_patch.h"
-#include "maker_test_support.h"
 #include "maker/save_patch.h"
+#include "maker_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "maker/main_layout.h"
 #include "common/version.h"
+#include "maker/main_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "maker_test_support.h"
 #include "maker/patch_draft.h"
+#include "maker_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "maker_test_support.h"
 #include "common/profile.h"
-#include "maker/save_patch.h"
 #include "common/text_file.h"
+#include "maker/save_patch.h"
+#include "maker_test_support.h"
 
 #include <chrono>
 #include <filesystem>

@@ -1,5 +1,5 @@
-#include "test_support.h"
 #include "maker/text_cleanup.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The whole road from the maker's logic into the installer's core.
 #include "core/install.h"
 #include "core/load_mod.h"
-#include "maker_test_support.h"
 #include "maker/save_patch.h"
 #include "maker/text_cleanup.h"
+#include "maker_test_support.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "patcher/ui/frm_details.h"
 #include "gui_fixture.h"
+#include "patcher/ui/frm_details.h"
 
 #include <QLabel>
 #include <QPushButton>

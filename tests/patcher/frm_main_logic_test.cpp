@@ -1,5 +1,5 @@
-#include "patcher/frm_main_logic.h"
 #include "core/game_folder.h"
+#include "patcher/frm_main_logic.h"
 #include "window_fakes.h"
 
 #include <filesystem>

@@ -1,5 +1,5 @@
-#include "patcher/ui/frm_path.h"
 #include "gui_fixture.h"
+#include "patcher/ui/frm_path.h"
 
 #include <QAccessible>
 #include <QCheckBox>

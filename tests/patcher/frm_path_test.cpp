@@ -1,6 +1,6 @@
+#include "gui_fixture.h"
 #include "patcher/ui/dir_list_box.h"
 #include "patcher/ui/frm_path.h"
-#include "gui_fixture.h"
 
 #include <QAccessible>
 #include <QComboBox>
