@@ -17,6 +17,12 @@ std::string_view Trim(std::string_view s) {
     return TrimProfileBlanks(s);
 }
 
+// A UTF-8 byte-order mark at the very start stands before the first line, as the platform's reader
+// (in Wine) takes it: the text begins after it.
+std::size_t TextStart(std::string_view text) {
+    return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+}
+
 // One line of a profile text: [begin, end) without its line end, next = start of the next line.
 struct Line {
     std::size_t begin, end, next;
@@ -82,7 +88,7 @@ template <typename Visit> void ForEachKey(std::string_view text, std::string_vie
     // The keys before the first section line form a part without a name: the empty name finds it.
     bool inSection = section.empty();
     Line line{};
-    for (std::size_t pos = 0; NextLine(text, pos, line); pos = line.next) {
+    for (std::size_t pos = TextStart(text); NextLine(text, pos, line); pos = line.next) {
         std::string_view content = text.substr(line.begin, line.end - line.begin);
         std::string_view name;
         if (SectionName(content, name)) {
@@ -152,9 +158,10 @@ void ProfileSetString(std::string& text, std::string_view section, std::string_v
     Line line{};
     bool inSection = sectionName.empty(); // the part before the first section line
     // After the header or the last non-empty line of the section.
-    std::size_t insertAt = inSection ? 0 : std::string::npos;
+    const std::size_t start = TextStart(view);
+    std::size_t insertAt = inSection ? start : std::string::npos;
     bool insertNeedsBreak = false;
-    for (std::size_t pos = 0; NextLine(view, pos, line); pos = line.next) {
+    for (std::size_t pos = start; NextLine(view, pos, line); pos = line.next) {
         std::string_view content = view.substr(line.begin, line.end - line.begin);
         std::string_view name;
         if (SectionName(content, name)) {
@@ -184,7 +191,7 @@ void ProfileSetString(std::string& text, std::string_view section, std::string_v
     }
     const std::string keyLine = std::string(key) + "=" + std::string(value);
     if (insertAt == std::string::npos) {
-        if (!text.empty() && text.back() != '\n' && text.back() != '\r')
+        if (text.size() > start && text.back() != '\n' && text.back() != '\r')
             text += "\r\n";
         text += "[" + std::string(section) + "]\r\n" + keyLine + "\r\n";
         return;

@@ -9,6 +9,8 @@ namespace zarn {
 
 // The profile (INI) reader and writer. They give the results of the platform's
 // GetPrivateProfileStringA / WritePrivateProfileStringA for mod-patches:
+// - a UTF-8 byte-order mark at the start of the text is passed over (and kept by the writer); the
+//   bytes after it are taken as they are;
 // - a line ends at CR LF, at a lone CR or at a lone LF;
 // - a section line starts (after blanks) with "[" and holds a "]"; the name runs to the last "]"
 //   of the line and is trimmed; text after that "]" is ignored; a line without "]" is no section line;

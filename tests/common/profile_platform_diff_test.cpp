@@ -91,10 +91,10 @@ struct ReadCase {
 // blocks follow its [Info] section and must keep every byte.
 const std::string kWineRewritesTheFile = "Wine rewrites the other lines; Windows and we keep them";
 
-// Wine decodes a file that starts with a UTF-8 byte-order mark as UTF-8. Windows documents ANSI and
-// UTF-16 profile files only, and our files are 8-bit text without a mark: we read the bytes as they
-// are, so the mark belongs to the first line, which is then no section line.
-const std::string kUtf8Mark = "Wine reads a UTF-8 mark; we take the bytes as they are";
+// Wine passes over a UTF-8 byte-order mark at the start of a file, and so do we; it then decodes the
+// rest as UTF-8 and hands out its values in the ANSI code page, while we take the bytes as they are.
+const std::string kUtf8Mark =
+    "after a UTF-8 mark Wine decodes the value as UTF-8; we take the bytes as they are";
 
 const std::string kLong9999(9999, 'a');
 const std::string kLong10000(10000, 'b');
@@ -156,8 +156,9 @@ std::vector<ReadCase> ReadCases() {
         {"8-bit key name", "[Info]\r\n\xc4rger=x\r\n", "Info", "\xc4rger"},
         {"query with blanks around the key", info, "Info", " Title "},
         {"query with blanks around the section", info, " Info ", "Title"},
-        {"UTF-8 byte-order mark", "\xef\xbb\xbf[Info]\r\nTitle=x\r\n", "Info", "Title",
-         Deliberate{"", "x", kUtf8Mark}},
+        {"UTF-8 byte-order mark", "\xef\xbb\xbf[Info]\r\nTitle=x\r\n", "Info", "Title"},
+        {"8-bit value after a UTF-8 byte-order mark", "\xef\xbb\xbf[Info]\r\nTitle=Caf\xc3\xa9\r\n", "Info",
+         "Title", Deliberate{"Caf\xc3\xa9", "Caf\xe9", kUtf8Mark}},
         {"patch blocks after the keys", info + "\r\n[Search1]\r\n**Begin**\r\nTitle=no\r\n**End**\r\n",
          "Search1", "Title"},
     };
@@ -218,11 +219,7 @@ std::vector<WriteCase> WriteCases() {
          "[Info]\r\n  A = 1 \r\n",
          {{"Info", "B", "2"}},
          Deliberate{"[Info]\r\n  A = 1 \r\nB=2\r\n", "[Info]\r\nA=1\r\nB=2\r\n", kWineRewritesTheFile}},
-        {"UTF-8 byte-order mark",
-         "\xef\xbb\xbf[Info]\r\nA=1\r\n",
-         {{"Info", "B", "2"}},
-         Deliberate{"\xef\xbb\xbf[Info]\r\nA=1\r\n[Info]\r\nB=2\r\n", "\xef\xbb\xbf[Info]\r\nA=1\r\nB=2\r\n",
-                    kUtf8Mark}},
+        {"UTF-8 byte-order mark", "\xef\xbb\xbf[Info]\r\nA=1\r\n", {{"Info", "B", "2"}}},
         {"key of the nameless part", "Lead=1\r\n[Info]\r\nA=1\r\n", {{"", "Lead", "2"}, {"", "Added", "3"}}},
         {"nameless part before the first section", "[Info]\r\nA=1\r\n", {{"", "Added", "3"}}},
         {"nameless part of an empty file", "", {{"", "Added", "3"}}},

@@ -71,6 +71,9 @@ const ReadCase kReadCases[] = {
     {"EmptyText", "", "Info", "Title", ""},
     {"BytesFrom128UpDoNotFold", "[Info]\r\nT\xC4=x\r\n", "Info", "T\xE4", ""},
     {"BytesFrom128UpCompareAsTheyAre", "[Info]\r\nt\xC4=x\r\n", "Info", "T\xC4", "x"},
+    {"Utf8MarkIsPassedOver", "\xEF\xBB\xBF[Info]\r\nTitle=Caf\xC3\xA9\r\n", "Info", "Title", "Caf\xC3\xA9"},
+    {"Utf8MarkOnlyAtTheStart", "[Other]\r\n\xEF\xBB\xBF[Info]\r\nTitle=x\r\n", "Info", "Title", ""},
+    {"Utf8MarkBeforeTheNamelessPart", "\xEF\xBB\xBFLead=1\r\n[Info]\r\n", "", "Lead", "1"},
     {"BlockLinesAreOtherSections",
      "[Info]\r\nNumOperations=1\r\n\r\n[Search1]\r\n**Begin**\r\nTitle=evil\r\n", "Info", "Title", ""},
 };
@@ -141,6 +144,10 @@ const WriteCase kWriteCases[] = {
     {"OnlyFirstSectionOfNameWritten", "[Info]\r\nA=1\r\n[Other]\r\n[Info]\r\nTitle=old\r\n", "Info", "Title",
      "new", "[Info]\r\nA=1\r\nTitle=new\r\n[Other]\r\n[Info]\r\nTitle=old\r\n"},
     {"ValueLosesLeadingBlanksOnly", "", "Info", "Title", " \"x\" ", "[Info]\r\nTitle=\"x\" \r\n"},
+    {"Utf8MarkKeptAndItsSectionWritten", "\xEF\xBB\xBF[Info]\r\nA=1\r\n", "Info", "B", "2",
+     "\xEF\xBB\xBF[Info]\r\nA=1\r\nB=2\r\n"},
+    {"Utf8MarkAloneGetsSectionAfterIt", "\xEF\xBB\xBF", "Info", "Title", "A",
+     "\xEF\xBB\xBF[Info]\r\nTitle=A\r\n"},
     {"OtherLineEndsKeptWhenReplacing", "[Info]\nTitle=A\nX=1\n", "Info", "Title", "C",
      "[Info]\nTitle=C\nX=1\n"},
 };
