@@ -1,6 +1,7 @@
 #include "core/game_folder.h"
 
 #include "common/ascii.h"
+#include "common/code_page.h"
 #include "common/settings_store.h"
 #include "core/game_paths.h"
 
@@ -58,6 +59,13 @@ std::string QuotedList(const std::vector<std::string>& names) {
 
 } // namespace
 
+GamePathLookup::GamePathLookup(std::string gamePath)
+    : gamePath_(std::move(gamePath)), codePage_(SystemCodePage()) {}
+
+std::string SpeltGamePath(const std::string& gamePath, std::string_view name) {
+    return JoinGamePath(gamePath, NativeFromPatch(name));
+}
+
 std::string DefaultGamePath() {
 #ifdef _WIN32
     return kDefaultGamePath;
@@ -92,6 +100,25 @@ GamePathLookup::Listing& GamePathLookup::ListingOf(const std::string& folder) {
     return it->second;
 }
 
+namespace {
+
+// The entries of a listing that a spelling of a part matches: `exact` when one is spelt so; else
+// those equal to it ignoring case, added to `found` once each.
+using Entries = std::unordered_multimap<std::string, std::pair<std::size_t, std::string>>;
+
+bool Matches(const Entries& listing, const std::string& spelling,
+             std::vector<std::pair<std::size_t, std::string>>& found) {
+    for (auto [it, end] = listing.equal_range(ToLowerAscii(spelling)); it != end; ++it) {
+        if (it->second.second == spelling)
+            return true;
+        if (std::find(found.begin(), found.end(), it->second) == found.end())
+            found.push_back(it->second);
+    }
+    return false;
+}
+
+} // namespace
+
 GamePathMatch GamePathLookup::Find(std::string_view name) {
     GamePathMatch match;
     match.path = JoinGamePath(gamePath_, name);
@@ -104,39 +131,41 @@ GamePathMatch GamePathLookup::Find(std::string_view name) {
     for (const std::string& part : Parts(name)) {
         const std::string folder = path;
         Listing& listing = ListingOf(folder);
-        const std::string folded = ToLowerAscii(part);
         std::vector<std::pair<std::size_t, std::string>> found;
-        bool exact = false;
-        for (auto [it, end] = listing.equal_range(folded); it != end; ++it) {
-            if (it->second.second == part) {
-                exact = true;
-                break;
-            }
-            found.push_back(it->second);
-        }
-        // In the order of the listing, as a walk over it would meet them.
-        std::sort(found.begin(), found.end());
-        std::vector<std::string> matches;
-        for (auto& f : found)
-            matches.push_back(std::move(f.second));
-        if (exact) {
+        if (Matches(listing, part, found)) {
             path += "/" + part;
             continue;
         }
-        if (matches.size() > 1) {
+        // Only a part beyond ASCII that is not there as written costs a conversion.
+        std::string spelt = part;
+        if (HasNonAscii(part)) {
+            spelt = Local8ToUtf8(part, codePage_);
+            if (spelt.find("\xEF\xBF\xBD") != std::string::npos)
+                spelt = part; // bytes the code page does not define: no name of its own to spell
+            if (spelt != part && Matches(listing, spelt, found)) {
+                path += "/" + spelt;
+                continue;
+            }
+        }
+        // In the order of the listing, as a walk over it would meet them.
+        std::sort(found.begin(), found.end());
+        if (found.size() > 1) {
+            std::vector<std::string> matches;
+            for (auto& f : found)
+                matches.push_back(std::move(f.second));
             match.path.clear();
             match.ambiguity =
-                "In \"" + folder + "\", \"" + part +
+                "In \"" + folder + "\", \"" + spelt +
                 "\" matches more than one name when letter case is ignored: " + QuotedList(matches) + ".";
             return match;
         }
-        if (matches.empty()) {
+        if (found.empty()) {
             // Still to be made: the name's own spelling, found by later names of this lookup.
-            listing.emplace(folded, std::make_pair(listing.size(), part));
+            listing.emplace(ToLowerAscii(spelt), std::make_pair(listing.size(), spelt));
             onDisk = false;
-            path += "/" + part;
+            path += "/" + spelt;
         } else {
-            path += "/" + matches.front();
+            path += "/" + found.front().second;
         }
     }
     match.path = path;
