@@ -5,7 +5,9 @@
 
 namespace zarn {
 
-// What a program asks of the common file dialog. Texts are 8-bit text in the system's code page.
+// What a program asks of the common file dialog. Texts are 8-bit text in the system's code page;
+// paths (initDir, a fileName that is a full path, the path chosen) are native text (code_page.h), the
+// bytes of the file system.
 struct FileDialogRequest {
     std::string title;      // the dialog's caption
     std::string filter;     // "ZARN Files (*.zarn)|*.zarn|All Files (*.*)|*.*": pairs of caption and pattern

@@ -1,5 +1,6 @@
 #include "core/install.h"
 
+#include "common/code_page.h"
 #include "common/platform_file.h"
 #include "common/safe_write.h"
 #include "common/text_file.h"
@@ -233,7 +234,7 @@ std::string ModAction::StopNote() const {
 
 bool ModAction::StopForSupport(const std::string& error) {
     edits_.Abort();
-    port_.Show("The support directory " + Quoted(mod_.SupportDir) +
+    port_.Show("The support directory " + Quoted(NativeFromPatch(mod_.SupportDir)) +
                    " could not be copied into the game directory: " + error + "\n" + StopNote(),
                "Error: Copy Failed", Icon::Critical, Buttons::Ok);
     outcome_.stopped = true;

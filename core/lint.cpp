@@ -1,6 +1,7 @@
 #include "core/lint.h"
 
 #include "common/ascii.h"
+#include "common/code_page.h"
 #include "common/profile.h"
 #include "common/text_file.h"
 #include "core/block_locator.h"
@@ -18,8 +19,13 @@ namespace {
 constexpr std::string_view kKindNames[3] = {"search", "replace", "create"};
 constexpr std::size_t npos = std::string_view::npos;
 
-std::string Quote(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
+// Findings are native text: a text of the mod-patch is quoted as the code page reads it, a path as
+// the file system spells it.
+std::string Quote(std::string_view patchText) {
+    return "\"" + NativeFromPatch(patchText) + "\"";
+}
+std::string QuotePath(std::string_view path) {
+    return "\"" + std::string(path) + "\"";
 }
 
 std::string Capitalised(std::string s) {
@@ -134,7 +140,7 @@ std::vector<HeaderText> AllHeaderTexts(std::string_view text, std::string_view l
 // begin is npos when there is none.
 std::pair<std::size_t, std::size_t> InfoSection(std::string_view text) {
     std::size_t begin = npos;
-    std::size_t start = 0;
+    std::size_t start = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; // the installer reads past the mark
     while (start < text.size()) {
         std::size_t end = start;
         while (end < text.size() && text[end] != '\r' && text[end] != '\n')
@@ -303,15 +309,14 @@ private:
 };
 
 void Checker::CheckFile() {
-    std::string_view bom;
     if (patch_.substr(0, 3) == "\xEF\xBB\xBF")
-        bom = "a UTF-8";
+        Warning("patch",
+                "The file starts with a UTF-8 byte-order mark. The installer reads past it, but other "
+                "programs that read the Info section may not; save it as 8-bit text without one.");
     else if (patch_.substr(0, 2) == "\xFF\xFE" || patch_.substr(0, 2) == "\xFE\xFF")
-        bom = "a UTF-16";
-    if (!bom.empty())
-        Error("patch", "The file starts with " + std::string(bom) +
-                           " byte-order mark, so the installer does not find its [Info] section; save it as "
-                           "8-bit text without one.");
+        Error("patch",
+              "The file is UTF-16 text (it starts with a UTF-16 byte-order mark), which the installer "
+              "cannot read: it shows a data error. Save it as 8-bit text.");
 }
 
 long Checker::ReadCount(const char* key) {
@@ -346,8 +351,8 @@ void Checker::CheckSupportDir() {
         return;
     const std::string path = SupportDirPath(modFileName_, dir);
     if (!FolderExists(path))
-        Error("CopyPath", "CopyPath " + Quote(dir) + " names no folder beside the mod-patch (" + Quote(path) +
-                              " is missing), so the installer stops loading.");
+        Error("CopyPath", "CopyPath " + Quote(dir) + " names no folder beside the mod-patch (" +
+                              QuotePath(path) + " is missing), so the installer stops loading.");
 }
 
 bool Checker::CheckName(const std::string& key, const std::string& name,
@@ -553,12 +558,12 @@ bool Checker::CheckGameDirectory() {
     if (!gamePath_)
         return false;
     if (!FolderExists(*gamePath_)) {
-        Error("game directory", Quote(*gamePath_) + " is not a folder, so no game file was checked.");
+        Error("game directory", QuotePath(*gamePath_) + " is not a folder, so no game file was checked.");
         return false;
     }
     if (!FileExists(JoinGamePath(*gamePath_, "ENGINE.exe")))
         Warning("game directory",
-                Quote(*gamePath_) + " holds no ENGINE.exe, so it may not be the game directory.");
+                QuotePath(*gamePath_) + " holds no ENGINE.exe, so it may not be the game directory.");
     lookup_ = std::make_unique<GamePathLookup>(*gamePath_);
     return true;
 }

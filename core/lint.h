@@ -14,7 +14,8 @@ struct Finding {
     Severity severity;
     std::string subject; // what it concerns: "operation 2", "create 1", a key ("FileName2", "CopyPath"),
                          // a block header as written ("[Search3]"), "patch" or "game directory"
-    std::string text;    // one plain sentence, 8-bit text like the names it quotes
+    std::string text;    // one plain sentence in native text (code_page.h): the mod-patch's names and
+                         // texts in it as the code page reads them, paths as the file system spells them
     bool operator==(const Finding&) const = default;
 };
 

@@ -1,6 +1,7 @@
 #include "core/load_mod.h"
 
 #include "common/ascii.h"
+#include "common/code_page.h"
 #include "common/platform_file.h"
 #include "common/profile.h"
 #include "common/text_file.h"
@@ -30,6 +31,14 @@ namespace {
 constexpr const char* kInvalidPatch = "Patch file is invalid. Please load a valid ZARN mod-patch.";
 constexpr const char* kUnsafeFile = "This mod-patch names a path outside the game directory: ";
 constexpr const char* kUnsafeSupport = "This mod-patch names a support directory outside its own folder: ";
+constexpr const char* kUtf16Patch = "This mod-patch is saved as UTF-16 text (it starts with a UTF-16 "
+                                    "byte-order mark), which the installer cannot read. Save it as 8-bit "
+                                    "text to install it.";
+
+// A mod-patch saved as UTF-16 text starts with the mark of either byte order.
+bool IsUtf16(std::string_view patch) {
+    return patch.substr(0, 2) == "\xFF\xFE" || patch.substr(0, 2) == "\xFE\xFF";
+}
 
 void SetStatus(InstallerView& view, const char* status, const char* action, bool enabled) {
     view.Status = status;
@@ -291,12 +300,13 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
     }
     if (!mod.SupportDir.empty()) {
         if (!IsSafeSupportDir(modFileName, mod.SupportDir, gamePath)) {
-            port.Show(kUnsafeSupport + mod.SupportDir, "Invalid File", Icon::Critical, Buttons::Ok);
+            port.Show(kUnsafeSupport + NativeFromPatch(mod.SupportDir), "Invalid File", Icon::Critical,
+                      Buttons::Ok);
             view.Enabled = false;
             return;
         }
         if (!FolderExists(SupportDirPath(modFileName, mod.SupportDir))) {
-            port.Show("This MOD is missing a required support directory: " + mod.SupportDir,
+            port.Show("This MOD is missing a required support directory: " + NativeFromPatch(mod.SupportDir),
                       "Error: Path not Found", Icon::Critical, Buttons::Ok);
             view.Enabled = false;
             return;
@@ -304,6 +314,11 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
     }
 
     ReportFileError(patchRead, port);
+    if (IsUtf16(patch)) {
+        port.Show(kUtf16Patch, "Data Error", Icon::Critical, Buttons::Ok);
+        SetStatus(view, kStatusDataError, "Error", false);
+        return;
+    }
 
     // First walk: blocks, names and files of the operations, up to the first one that stops the run.
     // Nothing is shown yet, so that the searches of all operations on one file can run together.
@@ -394,7 +409,7 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
         }
         // Names that do not exist as written are looked up ignoring letter case, part by part.
         const GamePathMatch match = lookup.Find(entryNames[n]);
-        mod.TargetPaths[n] = match.ambiguity.empty() ? match.path : JoinGamePath(gamePath, entryNames[n]);
+        mod.TargetPaths[n] = match.ambiguity.empty() ? match.path : SpeltGamePath(gamePath, entryNames[n]);
         if (!match.ambiguity.empty() || !FileExists(mod.TargetPaths[n])) {
             stop = Stop::FileNotFound;
             stopText = mod.TargetPaths[n];
@@ -474,7 +489,7 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
     case Stop::Invalid:
         return invalid();
     case Stop::UnsafePath:
-        port.Show(kUnsafeFile + stopText, "Invalid File", Icon::Critical, Buttons::Ok);
+        port.Show(kUnsafeFile + NativeFromPatch(stopText), "Invalid File", Icon::Critical, Buttons::Ok);
         view.Enabled = false;
         return;
     case Stop::FileNotFound:
@@ -519,7 +534,8 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
     for (long m = 1; m <= mod.CreateFileCount; ++m) {
         CreatePlan& plan = creations[m];
         if (!plan.inside) {
-            port.Show(kUnsafeFile + plan.keyValue, "Invalid File", Icon::Critical, Buttons::Ok);
+            port.Show(kUnsafeFile + NativeFromPatch(plan.keyValue), "Invalid File", Icon::Critical,
+                      Buttons::Ok);
             view.Enabled = false;
             return;
         }
@@ -528,7 +544,7 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
             if (again) // as a run that took the file apart anew leaves them
                 for (long later = m; later <= mod.CreateFileCount; ++later)
                     mod.CreatePaths[later] = mod.CreateTexts[later] = "0";
-            port.Show("The file \"" + JoinGamePath(gamePath, plan.name) + "\" cannot be created. " +
+            port.Show("The file \"" + SpeltGamePath(gamePath, plan.name) + "\" cannot be created. " +
                           match.ambiguity,
                       "File Not Found.", Icon::Critical, Buttons::Ok);
             SetStatus(view, kStatusFileNotFound, "Error", false);
