@@ -3,6 +3,7 @@
 #include "cli/json_writer.h"
 #include "cli/lint_command.h"
 #include "cli/make_command.h"
+#include "common/code_page.h"
 #include "core/game_folder.h"
 #include "core/install.h"
 #include "core/load_mod.h"
@@ -27,22 +28,23 @@ struct Message {
 };
 
 // Collects every message box the installer would show; without --json each one is printed as it
-// comes, as "TITLE: TEXT" on stderr.
+// comes, as "TITLE: TEXT" on stderr, in the terminal's encoding.
 class CliPort : public MessagePort {
 public:
-    CliPort(std::ostream& err, bool quiet) : err_(err), quiet_(quiet) {}
+    CliPort(std::ostream& err, bool quiet) : err_(err), quiet_(quiet), terminal_(2) {}
     Answer Show(const std::string& text, const std::string& title, Icon icon, Buttons buttons) override {
         const std::string shown = title.empty() ? kInstallerTitle : title;
         messages.push_back({shown, text, icon});
         if (!quiet_)
-            err_ << shown << ": " << text << "\n";
+            err_ << terminal_(shown + ": " + text) << "\n";
         return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
     }
-    std::vector<Message> messages;
+    std::vector<Message> messages; // native text, as the installer shows them
 
 private:
     std::ostream& err_;
     bool quiet_;
+    TerminalEncoder terminal_;
 };
 
 struct Options {
@@ -98,13 +100,17 @@ bool Parse(const std::vector<std::string>& args, Options& options, std::string& 
     return true;
 }
 
+// The texts of the mod-patch are read in the code page, the messages as native text; plain output
+// is in the terminal's encoding, JSON in ASCII.
 void PrintState(std::ostream& out, const InstallerView& view, const CliPort& port, bool json) {
     if (!json) {
-        out << "Title: " << view.Title << "\n";
-        out << "Description: " << view.Description << "\n";
+        const TerminalEncoder terminal(1);
+        auto patchText = [&](const std::string& text) { return terminal(NativeFromPatch(text)); };
+        out << "Title: " << patchText(view.Title) << "\n";
+        out << "Description: " << patchText(view.Description) << "\n";
         out << "Files:\n";
         for (const auto& f : view.Files)
-            out << "  " << f << "\n";
+            out << "  " << patchText(f) << "\n";
         out << view.Status << "\n";
         out << "Action: " << view.Action << (view.Enabled ? " (enabled)" : " (disabled)") << "\n";
         return;
@@ -112,8 +118,9 @@ void PrintState(std::ostream& out, const InstallerView& view, const CliPort& por
     out << "{\"messages\":[";
     for (std::size_t i = 0; i < port.messages.size(); ++i) {
         const auto& m = port.messages[i];
-        out << (i ? "," : "") << "{\"title\":" << JsonString(m.title) << ",\"text\":" << JsonString(m.text)
-            << ",\"icon\":\"" << (m.icon == Icon::Critical ? "critical" : "none") << "\"}";
+        out << (i ? "," : "") << "{\"title\":" << JsonNativeString(m.title)
+            << ",\"text\":" << JsonNativeString(m.text) << ",\"icon\":\""
+            << (m.icon == Icon::Critical ? "critical" : "none") << "\"}";
     }
     out << "],\"title\":" << JsonString(view.Title) << ",\"description\":" << JsonString(view.Description)
         << ",\"files\":[";
@@ -182,7 +189,8 @@ int Diff(const Options& options, std::ostream& out, std::ostream& err, SettingsS
     const ModPreview preview = PreviewModAction(options.patch, gamePath, mod, !options.uninstall);
     out << PreviewDiff(preview);
     if (!preview.problem.empty()) {
-        err << "zarnmod: the support directory cannot be copied: " << preview.problem << "\n";
+        err << TerminalEncoder(2)("zarnmod: the support directory cannot be copied: " + preview.problem)
+            << "\n";
         return 1;
     }
     return 0;

@@ -13,11 +13,8 @@ void AppendEscape(std::string& out, unsigned unit) {
     out += buffer;
 }
 
-} // namespace
-
-std::string JsonString(std::string_view text) {
-    // Local8ToUtf8 gives valid UTF-8 only, so the sequences below are whole.
-    const std::string utf8 = Local8ToUtf8(text, SystemCodePage());
+// Both conversions give valid UTF-8 only, so the sequences below are whole.
+std::string JsonFromUtf8(const std::string& utf8) {
     std::string out = "\"";
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(utf8[i]);
@@ -60,6 +57,16 @@ std::string JsonString(std::string_view text) {
         }
     }
     return out + "\"";
+}
+
+} // namespace
+
+std::string JsonString(std::string_view text) {
+    return JsonFromUtf8(Local8ToUtf8(text, SystemCodePage()));
+}
+
+std::string JsonNativeString(std::string_view text) {
+    return JsonFromUtf8(Utf8FromNative(text));
 }
 
 } // namespace zarn

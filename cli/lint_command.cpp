@@ -1,6 +1,7 @@
 #include "cli/lint_command.h"
 
 #include "cli/json_writer.h"
+#include "common/code_page.h"
 #include "common/text_file.h"
 #include "core/game_folder.h"
 #include "core/game_paths.h"
@@ -28,10 +29,11 @@ int LintCommand(const std::string& patchPath, const std::optional<std::string>& 
         if (FileExists(JoinGamePath(stored, "ENGINE.exe")))
             gamePath = stored;
         else
-            err << "zarnmod: \"" << stored
-                << "\" holds no ENGINE.exe, so only the mod-patch itself was checked (name the game "
-                   "directory "
-                   "with --game)\n";
+            err << TerminalEncoder(2)(
+                       "zarnmod: \"" + stored +
+                       "\" holds no ENGINE.exe, so only the mod-patch itself was checked (name "
+                       "the game directory with --game)")
+                << "\n";
     }
 
     std::string patch;
@@ -49,12 +51,15 @@ int LintCommand(const std::string& patchPath, const std::optional<std::string>& 
         for (std::size_t i = 0; i < findings.size(); ++i) {
             const Finding& f = findings[i];
             out << (i ? "," : "") << "{\"severity\":\"" << SeverityName(f.severity)
-                << "\",\"subject\":" << JsonString(f.subject) << ",\"text\":" << JsonString(f.text) << "}";
+                << "\",\"subject\":" << JsonNativeString(f.subject)
+                << ",\"text\":" << JsonNativeString(f.text) << "}";
         }
         out << "]\n";
     } else {
+        // Findings are native text, written in the terminal's encoding.
+        const TerminalEncoder terminal(1);
         for (const Finding& f : findings)
-            out << SeverityName(f.severity) << ": " << f.subject << ": " << f.text << "\n";
+            out << SeverityName(f.severity) << ": " << terminal(f.subject + ": " + f.text) << "\n";
         if (findings.empty())
             out << "No findings.\n";
         else

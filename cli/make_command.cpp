@@ -1,6 +1,7 @@
 #include "cli/make_command.h"
 
 #include "cli/json_reader.h"
+#include "common/code_page.h"
 #include "common/text_file.h"
 #include "maker/patch_draft.h"
 #include "maker/save_patch.h"
@@ -119,11 +120,11 @@ Manifest ReadManifest(const JsonValue& root) {
 // asks ("Overwrite File?") is only reached with --force, and is answered Yes.
 class CliMessages : public MessagePort {
 public:
-    explicit CliMessages(std::ostream& err) : err_(err) {}
+    explicit CliMessages(std::ostream& err) : err_(err), terminal_(2) {}
     Answer Show(const std::string& text, const std::string& title, Icon, Buttons buttons) override {
         if (buttons == Buttons::YesNo)
             return Answer::Yes;
-        err_ << "zarnmod: " << prefix << title << ": " << text << "\n";
+        err_ << "zarnmod: " << terminal_(prefix + title + ": " + text) << "\n";
         ++shown;
         return Answer::Ok;
     }
@@ -132,6 +133,7 @@ public:
 
 private:
     std::ostream& err_;
+    TerminalEncoder terminal_;
 };
 
 // The save dialog's answer is the path given with -o.
