@@ -87,8 +87,8 @@ TEST(CodePage, UndefinedBytesAreKeptAsWindowsKeepsThem) {
         {1251, "\x98", "\xC2\x98"},
         {1253, "\xAA\xD2\xFF", "\xEF\xA3\xB9\xEF\xA3\xBA\xEF\xA3\xBB"}, // U+F8F9 U+F8FA U+F8FB
         {1255, "\xCA\xFF", "\xD6\xBA\xEF\xA2\x96"},                     // U+05BA U+F896
-        {1257, "\xA1", "\xEF\xA3\xBC"},                                   // U+F8FC
-        {874, "\x81\xDB", "\xC2\x81\xEF\xA3\x81"},                        // U+0081 U+F8C1
+        {1257, "\xA1", "\xEF\xA3\xBC"},                                 // U+F8FC
+        {874, "\x81\xDB", "\xC2\x81\xEF\xA3\x81"},                      // U+0081 U+F8C1
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.codePage);
@@ -128,10 +128,10 @@ TEST(NativeText, PatchTextBecomesTheFileSystemsText) {
 #ifndef _WIN32
 TEST(NativeText, ReadsAsUtf8WithEachStrayByteShownAsReplacement) {
     const std::pair<std::string, std::string> cases[] = {
-        {"/home/jos\xC3\xA9/mods", "/home/jos\xC3\xA9/mods"},               // valid UTF-8 stays
+        {"/home/jos\xC3\xA9/mods", "/home/jos\xC3\xA9/mods"},                       // valid UTF-8 stays
         {"mods/Caf\xE9/Gr\xFCn.zarn", "mods/Caf\xEF\xBF\xBD/Gr\xEF\xBF\xBDn.zarn"}, // 1252 bytes in a name
-        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                           // an overlong "/"
-        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},             // a surrogate
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                                   // an overlong "/"
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                   // a surrogate
         {"\xF0\x9F\x98\x80 \xE2\x82", "\xF0\x9F\x98\x80 \xEF\xBF\xBD\xEF\xBF\xBD"}, // cut short at the end
     };
     for (const auto& [native, utf8] : cases)

@@ -180,20 +180,22 @@ TEST(LintPatch, LineEndsThatAreNotCrLf) {
 TEST(LintPatch, ByteOrderMark) {
     // The installer reads past a UTF-8 mark; other readers may not.
     const std::string patch = "\xEF\xBB\xBF" + Patch(kOneOp, Block("Search1", "a") + Block("Replace1", "b"));
-    EXPECT_EQ(Lint(patch), (std::vector<Finding>{
-                               W("patch", "The file starts with a UTF-8 byte-order mark. The installer reads past "
-                                          "it, but other programs that read the Info section may not; save it "
-                                          "as 8-bit text without one."),
-                           }));
+    EXPECT_EQ(Lint(patch),
+              (std::vector<Finding>{
+                  W("patch", "The file starts with a UTF-8 byte-order mark. The installer reads past "
+                             "it, but other programs that read the Info section may not; save it "
+                             "as 8-bit text without one."),
+              }));
     // UTF-16 it cannot read at all.
     std::string utf16 = "\xFF\xFE";
     for (char c : Patch(kOneOp, Block("Search1", "a") + Block("Replace1", "b")))
         utf16 += std::string{c, '\0'};
     const std::vector<Finding> findings = Lint(utf16);
     ASSERT_FALSE(findings.empty());
-    EXPECT_EQ(findings.front(), E("patch", "The file is UTF-16 text (it starts with a UTF-16 byte-order mark), "
-                                           "which the installer cannot read: it shows a data error. Save it as "
-                                           "8-bit text."));
+    EXPECT_EQ(findings.front(),
+              E("patch", "The file is UTF-16 text (it starts with a UTF-16 byte-order mark), "
+                         "which the installer cannot read: it shows a data error. Save it as "
+                         "8-bit text."));
 }
 
 TEST(LintPatch, PathsOutsideTheGameDirectory) {
