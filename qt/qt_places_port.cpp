@@ -7,6 +7,11 @@
 #include <QStorageInfo>
 #include <QStringList>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace zarn {
 namespace {
 
@@ -54,12 +59,14 @@ std::vector<std::string> QtPlacesPort::Places() {
 }
 
 bool QtPlacesPort::CanOpen(const std::string& directory) {
-    const QFileInfo info(FromPath8(directory));
 #ifdef _WIN32
+    const QFileInfo info(FromPath8(directory));
     return info.isDir() && info.isReadable();
 #else
-    // Listing a directory needs read and search permission.
-    return info.isDir() && info.isReadable() && info.isExecutable();
+    // By its bytes, which a QString may not hold; listing a directory needs read and search permission.
+    struct stat st {};
+    return ::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           ::access(directory.c_str(), R_OK | X_OK) == 0;
 #endif
 }
 

@@ -30,8 +30,11 @@ std::string ToLocal8(const QString& text) {
     return std::move(r.bytes);
 }
 
+QString FromNative(const std::string& text) {
+    return QFile::decodeName(QByteArray::fromStdString(text));
+}
 QString FromPath8(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
+    return FromNative(path);
 }
 std::string ToPath8(const QString& path) {
     return QFile::encodeName(path).toStdString();
@@ -42,8 +45,8 @@ QtMessagePort::QtMessagePort(QWidget* parent, std::string programTitle)
 
 Answer QtMessagePort::Show(const std::string& text, const std::string& title, Icon icon, Buttons buttons) {
     QMessageBox box(parent_);
-    box.setWindowTitle(FromLocal8(title.empty() ? programTitle_ : title));
-    box.setText(FromLocal8(text));
+    box.setWindowTitle(FromNative(title.empty() ? programTitle_ : title));
+    box.setText(FromNative(text));
     box.setIcon(icon == Icon::Critical ? QMessageBox::Critical : QMessageBox::NoIcon);
     switch (buttons) {
     case Buttons::Ok:

@@ -23,8 +23,12 @@ std::string ToLocal8(const QString& text);
 // names it.
 Local8Result TryToLocal8(const QString& text);
 
-// File paths as the file system spells them (UTF-8 on Linux), to and from the toolkit's strings:
-// for paths that come from or go to the file dialogs and the file system.
+// Native text (code_page.h) to and from the toolkit's strings: paths as the file system spells them
+// (UTF-8 on Linux, the ANSI code page on Windows) and the programs' messages. A path whose bytes are
+// not valid in that encoding (a name written in some 8-bit code page on Linux) shows each such byte
+// as U+FFFD and does not come back whole: such a path travels as bytes (std::string, QByteArray),
+// never as a QString.
+QString FromNative(const std::string& text);
 QString FromPath8(const std::string& path);
 std::string ToPath8(const QString& path);
 

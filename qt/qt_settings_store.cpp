@@ -1,7 +1,9 @@
 #include "qt/qt_settings_store.h"
 
+#include <QByteArray>
 #include <QSettings>
 #include <QString>
+#include <QVariant>
 
 namespace zarn {
 namespace {
@@ -9,6 +11,35 @@ namespace {
 QString Local(const std::string& s) {
     return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size()));
 }
+
+#ifndef _WIN32
+// Values are paths in the file system's bytes: stored as text when they are valid UTF-8, as the
+// file's other values are; a value that is not (a folder named in some 8-bit code page) is stored as
+// its bytes, which QSettings writes as @ByteArray(...), since text would lose them.
+QVariant Stored(const std::string& value) {
+    const QByteArray bytes = QByteArray::fromStdString(value);
+    const QString text = QString::fromUtf8(bytes);
+    if (text.toUtf8() == bytes)
+        return text;
+    return bytes;
+}
+
+std::string Read(const QVariant& value) {
+    if (value.typeId() == QMetaType::QByteArray)
+        return value.toByteArray().toStdString();
+    return value.toString().toUtf8().toStdString();
+}
+#else
+// The registry holds text; the values are 8-bit text in the ANSI code page, which turns into it and
+// back without loss.
+QVariant Stored(const std::string& value) {
+    return Local(value);
+}
+
+std::string Read(const QVariant& value) {
+    return value.toString().toLocal8Bit().toStdString();
+}
+#endif
 
 } // namespace
 
@@ -18,13 +49,13 @@ std::string QtSettingsStore::GetSetting(const std::string& app, const std::strin
     const QString name = Local(section) + "/" + Local(key);
     if (!settings.contains(name))
         return defaultValue;
-    return settings.value(name).toString().toLocal8Bit().toStdString();
+    return Read(settings.value(name));
 }
 
 void QtSettingsStore::SaveSetting(const std::string& app, const std::string& section, const std::string& key,
                                   const std::string& value) {
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, Local(app));
-    settings.setValue(Local(section) + "/" + Local(key), Local(value));
+    settings.setValue(Local(section) + "/" + Local(key), Stored(value));
     settings.sync();
 }
 

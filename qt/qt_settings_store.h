@@ -6,7 +6,8 @@ namespace zarn {
 
 // The per-user settings store of the platform, through QSettings: the registry under
 // HKEY_CURRENT_USER\Software\<application> on Windows, <config dir>/<application>.conf elsewhere
-// (so tests isolate it with XDG_CONFIG_HOME). Texts are stored in the system's 8-bit code page.
+// (so tests isolate it with XDG_CONFIG_HOME). Values are native text (code_page.h) and come back
+// byte for byte.
 class QtSettingsStore : public SettingsStore {
 public:
     std::string GetSetting(const std::string& app, const std::string& section, const std::string& key,

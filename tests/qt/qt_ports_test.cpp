@@ -1,4 +1,5 @@
 #include "qt/qt_ports.h"
+#include "qt/qt_settings_store.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -41,3 +42,31 @@ TEST(QtPorts, PathsKeepTheFileSystemSpelling) {
     const std::string path = "/home/jos\xC3\xA9/mods/\xD0\x9D.zarn"; // UTF-8 on disk
     EXPECT_EQ(ToPath8(FromPath8(path)), path);
 }
+
+TEST(QtPorts, UndefinedBytesOfTheCodePageShowAsThePlatformMapsThem) {
+    ScopedLocale french("fr_FR.UTF-8");
+    EXPECT_EQ(FromLocal8("\x81\x8D\x8F\x90\x9D"), QString::fromUtf16(u"\u0081\u008D\u008F\u0090\u009D"));
+}
+
+#ifndef _WIN32
+TEST(QtPorts, MessagesAndPathsShowAsTheFileSystemSpellsThem) {
+    ScopedLocale french("fr_FR.UTF-8");
+    EXPECT_EQ(FromNative("The file \"/home/jos\xC3\xA9/x.txt\" was not found."),
+              QString::fromUtf8("The file \"/home/josé/x.txt\" was not found."))
+        << "UTF-8, not read as 1252";
+    EXPECT_EQ(FromNative("mods/Caf\xE9"), QString::fromUtf8("mods/Caf\xEF\xBF\xBD"));
+}
+
+TEST(QtSettingsStore, PathsComeBackByteForByteAndValidTextStaysReadable) {
+    TempDir dir;
+    ScopedEnv config("XDG_CONFIG_HOME", dir.str().c_str());
+    for (const std::string path : {"/home/jos\xC3\xA9/Longer.zarn", "/mods/Caf\xE9/Gr\xFCn.zarn", "plain"}) {
+        QtSettingsStore().SaveSetting(kSettingsApp, kSettingsSection, "ModPath", path);
+        EXPECT_EQ(QtSettingsStore().GetSetting(kSettingsApp, kSettingsSection, "ModPath", ""), path);
+    }
+    QtSettingsStore().SaveSetting(kSettingsApp, kSettingsSection, "GamePath", "/home/jos\xC3\xA9/Zarnholt");
+    const std::string file = dir.Read("ZarnModInst.conf");
+    EXPECT_NE(file.find("GamePath=/home/jos\xC3\xA9/Zarnholt\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("ModPath=plain\n"), std::string::npos) << file;
+}
+#endif
