@@ -47,11 +47,11 @@ FrmFindings::FrmFindings(QWidget* owner) : QDialog(owner) {
 }
 
 void FrmFindings::ShowCheck(const DraftCheck& check) {
-    lblSummary->setText(FromLocal8(check.Summary()));
+    lblSummary->setText(FromNative(check.Summary())); // names the game directory
     lstFindings->clear();
     for (const Finding& f : check.findings) {
         auto* item = new QTreeWidgetItem(QStringList{f.severity == Severity::Error ? "error" : "warning",
-                                                     FromLocal8(f.subject), FromLocal8(f.text)});
+                                                     FromNative(f.subject), FromNative(f.text)});
         item->setToolTip(2, item->text(2));
         lstFindings->addTopLevelItem(item);
     }

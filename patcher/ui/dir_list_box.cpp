@@ -1,11 +1,44 @@
 #include "patcher/ui/dir_list_box.h"
 
-#include <QDir>
+#include "common/platform_file.h"
+#include "qt/qt_ports.h"
+
+#include <QCollator>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QStyle>
 
+#include <algorithm>
+#include <filesystem>
+
 namespace zarn {
+namespace fs = std::filesystem;
+namespace {
+
+// The path made absolute and plain ("a/./b/../c" is "a/c"), without a separator at its end.
+fs::path PlainPath(const std::string& path) {
+    std::error_code ec;
+    fs::path p = platform::ToFsPath(path);
+    fs::path absolute = fs::absolute(p, ec);
+    p = (ec ? p : absolute).lexically_normal();
+    if (p.has_relative_path() && !p.has_filename())
+        p = p.parent_path();
+    return p;
+}
+
+bool IsRoot(const fs::path& p) {
+    return p == p.root_path() || p.parent_path() == p;
+}
+
+bool IsHidden(const fs::path& entry) {
+#ifdef _WIN32
+    return QFileInfo(FromPath8(platform::FromFsPath(entry))).isHidden();
+#else
+    return platform::FromFsPath(entry.filename()).starts_with('.');
+#endif
+}
+
+} // namespace
 
 DirListBox::DirListBox(QWidget* parent) : QTreeWidget(parent) {
     setHeaderHidden(true);
@@ -17,11 +50,11 @@ DirListBox::DirListBox(QWidget* parent) : QTreeWidget(parent) {
     setIndentation(fontMetrics().averageCharWidth() * 2);
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QTreeWidget::itemActivated, this,
-            [this](QTreeWidgetItem* item) { emit openRequested(EntryPath(item)); });
+            [this](QTreeWidgetItem* item) { RequestOpen(EntryPath(item)); });
 }
 
-QString DirListBox::EntryPath(const QTreeWidgetItem* item) {
-    return item ? item->data(0, Qt::UserRole).toString() : QString();
+std::string DirListBox::EntryPath(const QTreeWidgetItem* item) {
+    return item ? item->data(0, Qt::UserRole).toByteArray().toStdString() : std::string();
 }
 
 QTreeWidgetItem* DirListBox::FindEntry(const QString& name) const {
@@ -29,48 +62,62 @@ QTreeWidgetItem* DirListBox::FindEntry(const QString& name) const {
     return found.isEmpty() ? nullptr : found.constLast();
 }
 
-void DirListBox::ShowPath(const QString& path) {
+std::vector<std::string> DirListBox::SubDirectories(const std::string& directory) {
+    std::vector<std::pair<QString, std::string>> found; // shown name, path
+    std::error_code ec;
+    for (fs::directory_iterator it(platform::ToFsPath(directory), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code kindEc;
+        if (!it->is_directory(kindEc) || IsHidden(it->path()))
+            continue;
+        found.emplace_back(FromPath8(platform::FromFsPath(it->path().filename())),
+                           platform::FromFsPath(it->path()));
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
+        const int order = collator.compare(a.first, b.first);
+        return order != 0 ? order < 0 : a.second < b.second;
+    });
+    std::vector<std::string> paths;
+    for (auto& [shown, path] : found)
+        paths.push_back(std::move(path));
+    return paths;
+}
+
+void DirListBox::ShowPath(const std::string& path) {
     path_ = path;
     clear();
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    auto add = [](QTreeWidgetItem* item, const fs::path& step, const QIcon& icon) {
+        const fs::path name = IsRoot(step) ? step.root_path().make_preferred() : step.filename();
+        item->setText(0, FromPath8(platform::FromFsPath(name)));
+        item->setIcon(0, icon);
+        item->setData(0, Qt::UserRole, QByteArray::fromStdString(platform::FromFsPath(step)));
+    };
 
     // The chain from the root down to the open directory.
-    const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(path));
-    QFileInfo info(clean);
-    QStringList chain;
-    for (QDir dir(info.absoluteFilePath());;) {
-        chain.prepend(dir.absolutePath());
-        if (dir.isRoot() || !dir.cdUp())
+    std::vector<fs::path> chain;
+    for (fs::path step = PlainPath(path);; step = step.parent_path()) {
+        chain.insert(chain.begin(), step);
+        if (IsRoot(step))
             break;
     }
-    QTreeWidgetItem* parentItem = nullptr;
-    for (const QString& step : chain) {
-        const QString name =
-            QDir(step).isRoot() ? QDir::toNativeSeparators(step) : QFileInfo(step).fileName();
-        auto* item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(this);
-        item->setText(0, name);
-        item->setIcon(0, open);
-        item->setData(0, Qt::UserRole, step);
-        parentItem = item;
+    QTreeWidgetItem* current = nullptr;
+    for (const fs::path& step : chain) {
+        auto* item = current ? new QTreeWidgetItem(current) : new QTreeWidgetItem(this);
+        add(item, step, open);
+        current = item;
     }
-    QTreeWidgetItem* current = parentItem;
-
-    const QDir dir(chain.constLast());
-    const QStringList children =
-        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
-    for (const QString& child : children) {
-        auto* item = new QTreeWidgetItem(current);
-        item->setText(0, child);
-        item->setIcon(0, closed);
-        item->setData(0, Qt::UserRole, dir.absoluteFilePath(child));
-    }
+    for (const std::string& child : SubDirectories(platform::FromFsPath(chain.back())))
+        add(new QTreeWidgetItem(current), platform::ToFsPath(child), closed);
     expandAll();
     if (current) {
         setCurrentItem(current);
         scrollToItem(current);
     }
-    setAccessibleDescription(QDir::toNativeSeparators(path));
+    setAccessibleDescription(FromPath8(path));
 }
 
 void DirListBox::keyPressEvent(QKeyEvent* event) {
@@ -81,12 +128,12 @@ void DirListBox::keyPressEvent(QKeyEvent* event) {
         return;
     case Qt::Key_Space:
         if (QTreeWidgetItem* item = currentItem())
-            emit openRequested(EntryPath(item));
+            RequestOpen(EntryPath(item));
         return;
     case Qt::Key_Backspace: {
-        QDir dir(QDir::fromNativeSeparators(path_));
-        if (!dir.isRoot() && dir.cdUp())
-            emit openRequested(dir.absolutePath());
+        const fs::path dir = PlainPath(path_);
+        if (!IsRoot(dir))
+            RequestOpen(platform::FromFsPath(dir.parent_path()));
         return;
     }
     default:

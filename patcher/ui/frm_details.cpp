@@ -72,7 +72,7 @@ void FrmDetails::ShowPreview(ModPreview preview) {
     std::string action = preview_.install ? "What Install would change:" : "What Un-Install would change:";
     if (!preview_.problem.empty())
         action += " the support directory cannot be copied (" + preview_.problem + "), so it would stop.";
-    lblAction->setText(FromLocal8(action));
+    lblAction->setText(FromNative(action)); // the problem names paths
     lstDetails->clear();
     for (const DetailsRow& row : rows_)
         lstDetails->addTopLevelItem(new QTreeWidgetItem(
@@ -130,7 +130,10 @@ void FrmDetails::ShowDiff(int row) {
             cursor.insertBlock(block);
         first = false;
         cursor.setCharFormat(chars);
-        cursor.insertText(FromLocal8(std::string(line)));
+        // The file header and "Binary files ... differ" lines name files as the file system spells
+        // them; the other lines are the files' own 8-bit text.
+        const bool names = kind == DiffLine::FileHeader || kind == DiffLine::Other;
+        cursor.insertText(names ? FromNative(std::string(line)) : FromLocal8(std::string(line)));
     }
     cursor.endEditBlock();
     txtDiff->moveCursor(QTextCursor::Start);

@@ -1,5 +1,6 @@
 #include "patcher/ui/frm_main.h"
 
+#include "common/platform_file.h"
 #include "patcher/ui/frm_details.h"
 #include "patcher/ui/frm_path.h"
 #include "qt/qt_places_port.h"
@@ -25,19 +26,28 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace zarn {
 namespace {
 
-// The one local file of a drag, or nothing.
-QString DraggedFile(const QMimeData* data) {
+// The one local file of a drag, as the file system's bytes, or nothing.
+std::string DraggedFile(const QMimeData* data) {
     if (!data || !data->hasUrls() || data->urls().size() != 1)
         return {};
     const QUrl url = data->urls().constFirst();
     if (!url.isLocalFile())
         return {};
-    const QFileInfo info(url.toLocalFile());
-    return info.isFile() ? info.absoluteFilePath() : QString();
+#ifdef _WIN32
+    const std::string path =
+        ToPath8(QDir::toNativeSeparators(QFileInfo(url.toLocalFile()).absoluteFilePath()));
+#else
+    // The URL keeps every byte of the name percent-encoded, also those that are no valid UTF-8, which
+    // a QString of the path would lose.
+    const std::string path =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+#endif
+    return platform::KindOf(path) == platform::PathKind::File ? path : std::string();
 }
 
 } // namespace
@@ -50,7 +60,7 @@ FrmMain::FrmMain(SettingsStore& settings, MessagePort* port, FileDialogPort* dia
       ownPlaces_(places ? nullptr : std::make_unique<QtPlacesPort>()), injectedPort_(port),
       places_(places ? *places : *ownPlaces_),
       logic_(settings, port ? *port : *ownPort_, dialogs ? *dialogs : *ownDialogs_),
-      gamePathDialogStart_(QDir::currentPath()) {
+      gamePathDialogStart_(platform::FromFsPath(std::filesystem::current_path())) {
     setObjectName("FrmMain");
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -225,12 +235,12 @@ void FrmMain::ShowView() {
         frmDetails_->ShowPreview(logic_.Preview());
 }
 
-void FrmMain::OpenModFile(const QString& path) {
-    logic_.OpenModFile(ToPath8(QDir::toNativeSeparators(path)));
+void FrmMain::OpenModFile(const std::string& path) {
+    logic_.OpenModFile(path);
     ShowView();
 }
 
-void FrmMain::OpenAtStart(const QString& path) {
+void FrmMain::OpenAtStart(const std::string& path) {
     if (frmPath_ && frmPath_->isVisible()) {
         connect(frmPath_, &QDialog::finished, this, [this, path] {
             if (!closing_)
@@ -265,13 +275,13 @@ void FrmMain::closeEvent(QCloseEvent* event) {
 }
 
 void FrmMain::dragEnterEvent(QDragEnterEvent* event) {
-    if (!DraggedFile(event->mimeData()).isEmpty())
+    if (!DraggedFile(event->mimeData()).empty())
         event->acceptProposedAction();
 }
 
 void FrmMain::dropEvent(QDropEvent* event) {
-    const QString file = DraggedFile(event->mimeData());
-    if (file.isEmpty())
+    const std::string file = DraggedFile(event->mimeData());
+    if (file.empty())
         return;
     event->acceptProposedAction();
     OpenModFile(file);

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <string>
 
 class QCheckBox;
 class QLabel;
@@ -31,18 +32,19 @@ public:
                      PlacesPort* places = nullptr, QWidget* parent = nullptr);
     ~FrmMain() override;
 
-    // Opens a mod-patch exactly as if it had been chosen in the open dialog.
-    void OpenModFile(const QString& path);
+    // Opens a mod-patch exactly as if it had been chosen in the open dialog. Paths here are native
+    // text, the file system's bytes, as they came from the command line or a drop.
+    void OpenModFile(const std::string& path);
     // The same for the patch given at start: while the game directory dialog is open, the patch
     // opens once that dialog has closed, so that it is checked against the directory chosen there.
-    void OpenAtStart(const QString& path);
+    void OpenAtStart(const std::string& path);
 
     FrmMainLogic& Logic() { return logic_; }
     FrmPath* GamePathDialog() const;   // the game directory dialog while it is open
     FrmDetails* DetailsWindow() const; // the details window while it is open
     // Where the game directory dialog starts; the working directory unless set before the window is
     // first shown.
-    void SetGamePathDialogStart(const QString& directory) { gamePathDialogStart_ = directory; }
+    void SetGamePathDialogStart(const std::string& directory) { gamePathDialogStart_ = directory; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -66,7 +68,7 @@ private:
     bool askGamePath_ = false;
     bool shown_ = false;
     bool closing_ = false;
-    QString gamePathDialogStart_;
+    std::string gamePathDialogStart_;
     QPointer<FrmPath> frmPath_;
     QPointer<FrmDetails> frmDetails_;
 

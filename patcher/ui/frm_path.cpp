@@ -5,28 +5,17 @@
 #include "qt/qt_ports.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace zarn {
-namespace {
-
-std::string ToLogic(const QString& path) {
-    return ToPath8(QDir::toNativeSeparators(path));
-}
-QString FromLogic(const std::string& path) {
-    return QDir::fromNativeSeparators(FromPath8(path));
-}
-
-} // namespace
 
 FrmPath::FrmPath(QWidget* owner, std::string& gamePath, SettingsStore& settings, MessagePort* port,
-                 PlacesPort& places, const QString& startDir)
+                 PlacesPort& places, const std::string& startDir)
     : QDialog(owner), ownPort_(port ? nullptr : std::make_unique<QtMessagePort>(this, kInstallerTitle)),
-      logic_(gamePath, settings, port ? *port : *ownPort_, places, ToLogic(startDir)) {
+      logic_(gamePath, settings, port ? *port : *ownPort_, places, startDir) {
     setObjectName("frmPath");
     setWindowTitle("Select Game Directory");
     setModal(false);
@@ -61,14 +50,15 @@ FrmPath::FrmPath(QWidget* owner, std::string& gamePath, SettingsStore& settings,
     setTabOrder(cmdCancel, cmdSelect);
     Dir1->setFocus();
 
-    connect(Dir1, &DirListBox::openRequested, this, [this](const QString& directory) {
-        logic_.OpenDirectory(ToLogic(directory));
+    // Paths travel as the file system's bytes: a folder's name need not be valid text.
+    connect(Dir1, &DirListBox::openRequested, this, [this](const QByteArray& directory) {
+        logic_.OpenDirectory(directory.toStdString());
         ShowState();
     });
     connect(Drive1, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index < 0)
             return;
-        logic_.SetDrive(ToPath8(Drive1->itemText(index)));
+        logic_.SetDrive(Drive1->itemData(index).toByteArray().toStdString());
         ShowState();
     });
     connect(cmdSelect, &QPushButton::clicked, this, [this] { Apply(logic_.cmdSelect_Click()); });
@@ -83,10 +73,10 @@ void FrmPath::ShowState() {
         const QSignalBlocker blocker(Drive1);
         Drive1->clear();
         for (const std::string& place : logic_.Places())
-            Drive1->addItem(FromPath8(place));
-        Drive1->setCurrentIndex(Drive1->findText(FromPath8(logic_.Drive()), Qt::MatchExactly));
+            Drive1->addItem(FromPath8(place), QByteArray::fromStdString(place));
+        Drive1->setCurrentIndex(Drive1->findData(QByteArray::fromStdString(logic_.Drive())));
     }
-    Dir1->ShowPath(FromLogic(logic_.Path()));
+    Dir1->ShowPath(logic_.Path());
 }
 
 void FrmPath::Apply(PathDialogOutcome outcome) {

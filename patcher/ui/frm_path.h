@@ -22,9 +22,10 @@ class QtMessagePort;
 class FrmPath : public QDialog {
     Q_OBJECT
 public:
-    // Without a message port of its own the dialog shows real message boxes over itself.
+    // Without a message port of its own the dialog shows real message boxes over itself. `startDir`
+    // is native text, as the logic's paths are.
     FrmPath(QWidget* owner, std::string& gamePath, SettingsStore& settings, MessagePort* port,
-            PlacesPort& places, const QString& startDir);
+            PlacesPort& places, const std::string& startDir);
     ~FrmPath() override;
 
     // Closes the dialog as part of its owner's closing, without the checks of "Cancel".

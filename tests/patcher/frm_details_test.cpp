@@ -40,7 +40,7 @@ TEST(FrmDetailsWindow, DetailsButtonIsEnabledOnceAModPatchIsLoaded) {
     FrmMain& w = app.Make();
     EXPECT_EQ(app.Find<QPushButton>("cmdDetails")->text(), "Details...");
     EXPECT_FALSE(app.Find<QPushButton>("cmdDetails")->isEnabled());
-    w.OpenModFile(QString::fromStdString(example.patch));
+    w.OpenModFile(example.patch);
     EXPECT_TRUE(app.Find<QPushButton>("cmdDetails")->isEnabled());
 }
 
@@ -50,7 +50,7 @@ TEST(FrmDetailsWindow, ShowsOneRowPerOperationCreatedFileAndSupportDirectoryWith
     app.settings.Set("GamePath", example.game);
     FrmMain& w = app.Make();
     w.show();
-    w.OpenModFile(QString::fromStdString(example.patch));
+    w.OpenModFile(example.patch);
     QTest::mouseClick(app.Find<QPushButton>("cmdDetails"), Qt::LeftButton);
 
     FrmDetails* details = w.DetailsWindow();
@@ -90,3 +90,32 @@ TEST(FrmDetailsWindow, ShowsOneRowPerOperationCreatedFileAndSupportDirectoryWith
     list->setCurrentItem(list->topLevelItem(0));
     EXPECT_EQ(LineColour(diff, "-float nightLength = 12.0;"), FrmDetails::RemovedColour());
 }
+
+#ifndef _WIN32
+// The rows name the files as the mod-patch does, in its code page; the diff's file lines as the file
+// system does, in UTF-8; its text lines are the file's own 8-bit text.
+TEST(FrmDetailsWindow, NamesOfTheRowsAndOfTheDiffAreEachReadByTheirOwnRule) {
+    ScopedLocale french("fr_FR.UTF-8");
+    TempDir dir;
+    dir.Write("game/ENGINE.exe", "");
+    dir.Write("game/PROGRAM/Caf\xC3\xA9.txt", "nuit = 8; // \xE9t\xE9\r\n");
+    const std::string patch = dir.Write(
+        "mod.zarn",
+        "[Info]\r\nTitle=T\r\nNumOperations=1\r\nNumCreate=0\r\nFileName1=PROGRAM\\Caf\xE9.txt\r\n\r\n"
+        "[Search1]\r\n**Begin**\r\nnuit = 8;\r\n**End**\r\n\r\n[Replace1]\r\n**Begin**\r\nnuit = 12;\r\n"
+        "**End**\r\n");
+    Installer app;
+    app.settings.Set("GamePath", dir.str() + "/game");
+    FrmMain& w = app.Make();
+    w.show();
+    w.OpenModFile(patch);
+    QTest::mouseClick(app.Find<QPushButton>("cmdDetails"), Qt::LeftButton);
+    FrmDetails* details = w.DetailsWindow();
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(Rows(details->findChild<QTreeWidget*>("lstDetails")),
+              (std::vector<QStringList>{{"1", QString::fromUtf8("PROGRAM\\Café.txt"), "will be applied"}}));
+    EXPECT_EQ(details->findChild<QTextEdit*>("txtDiff")->toPlainText(),
+              QString::fromUtf8("--- PROGRAM/Café.txt\n+++ PROGRAM/Café.txt\n@@ -1 +1 @@\n-nuit = 8; // été\n"
+                                "+nuit = 12; // été"));
+}
+#endif

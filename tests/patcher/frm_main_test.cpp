@@ -31,14 +31,18 @@ QString AccessibleName(QWidget* widget) {
     return face ? face->text(QAccessible::Name) : QString();
 }
 
-void Drop(QWidget* target, const QString& file) {
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(file)});
+void Drop(QWidget* target, const QMimeData& data) {
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
     ASSERT_TRUE(enter.isAccepted()) << "the window takes a dragged file";
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
+}
+
+void Drop(QWidget* target, const QString& file) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    Drop(target, data);
 }
 
 int Centred(int screen, int window) {
@@ -196,7 +200,7 @@ TEST(FrmMainWindow, ActionButtonShowsTheStatusWorkedOutAfterIt) {
     app.settings.Set("GamePath", example.game);
     FrmMain& w = app.Make();
     w.show();
-    w.OpenModFile(QString::fromStdString(example.patch));
+    w.OpenModFile(example.patch);
     app.Find<QCheckBox>("chkBackup")->setChecked(false);
     QTest::mouseClick(app.Find<QPushButton>("cmdMOD"), Qt::LeftButton);
 
@@ -226,6 +230,40 @@ TEST(FrmMainWindow, DroppedPatchOpensAsIfChosen) {
     EXPECT_EQ(app.dialogs.requests[0].fileName, example.patch);
 }
 
+#ifndef _WIN32
+// Folders unpacked from Windows archives keep 8-bit names that are no valid UTF-8: the path travels
+// as its bytes from the drop (or the command line) to LoadMod and the stored ModPath.
+TEST(FrmMainWindow, PatchInAFolderWhoseNameIsNoValidTextOpensFromADropAndAtStart) {
+    ExampleCopy example;
+    const std::filesystem::path folder = example.dir.path() / "mods" / "Caf\xE9" / "Gr\xFCn";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy(example.patch, folder / "Longer.zarn");
+    std::filesystem::copy(example.dir.path() / "LongerNights" / "NightSky", folder / "NightSky",
+                          std::filesystem::copy_options::recursive);
+    const std::string patch = (folder / "Longer.zarn").string();
+
+    Installer app;
+    app.settings.Set("GamePath", example.game);
+    FrmMain& w = app.Make();
+    w.show();
+    QMimeData data; // as a file manager sends it: every byte of the name percent-encoded
+    data.setData("text/uri-list",
+                 "file://" + QByteArray::fromStdString(patch).toPercentEncoding("/") + "\r\n");
+    Drop(&w, data);
+    EXPECT_EQ(app.settings.Stored("ModPath"), patch);
+    EXPECT_EQ(app.Find<QLabel>("lblStat")->text(), kStatusNotInstalled);
+    EXPECT_TRUE(app.port.shown.empty());
+
+    Installer again;
+    again.settings.Set("GamePath", example.game);
+    FrmMain& started = again.Make();
+    started.show();
+    started.OpenAtStart(patch);
+    EXPECT_EQ(again.settings.Stored("ModPath"), patch);
+    EXPECT_EQ(again.Find<QLabel>("lblStat")->text(), kStatusNotInstalled);
+}
+#endif
+
 TEST(FrmMainWindow, ShowsTheGameDirectoryDialogOnlyWithoutTheExecutable) {
     ExampleCopy example;
     {
@@ -236,7 +274,7 @@ TEST(FrmMainWindow, ShowsTheGameDirectoryDialogOnlyWithoutTheExecutable) {
         EXPECT_EQ(w.GamePathDialog(), nullptr);
     }
     Installer app;
-    FrmMain& w = app.Make(QString::fromStdString(example.game));
+    FrmMain& w = app.Make(example.game);
     EXPECT_EQ(w.GamePathDialog(), nullptr) << "shown with the window, not before";
     w.show();
     FrmPath* dialog = w.GamePathDialog();
@@ -251,9 +289,9 @@ TEST(FrmMainWindow, ShowsTheGameDirectoryDialogOnlyWithoutTheExecutable) {
 TEST(FrmMainWindow, PatchGivenAtStartOpensOnceTheGameDirectoryIsChosen) {
     ExampleCopy example;
     Installer app;
-    FrmMain& w = app.Make(QString::fromStdString(example.game));
+    FrmMain& w = app.Make(example.game);
     w.show();
-    w.OpenAtStart(QString::fromStdString(example.patch));
+    w.OpenAtStart(example.patch);
     EXPECT_TRUE(app.port.shown.empty()) << "not checked against a game directory without the game";
     EXPECT_EQ(app.Find<QLabel>("lblStat")->text(), kNoModLoaded);
     QTest::mouseClick(w.GamePathDialog()->findChild<QPushButton*>("cmdSelect"), Qt::LeftButton);
@@ -267,6 +305,6 @@ TEST(FrmMainWindow, PatchGivenAtStartOpensAtOnceWhenTheGameIsFound) {
     app.settings.Set("GamePath", example.game);
     FrmMain& w = app.Make();
     w.show();
-    w.OpenAtStart(QString::fromStdString(example.patch));
+    w.OpenAtStart(example.patch);
     EXPECT_EQ(app.Find<QLabel>("lblStat")->text(), kStatusNotInstalled);
 }

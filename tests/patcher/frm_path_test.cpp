@@ -18,7 +18,7 @@ namespace {
 // starts in a folder without the executable that holds the game directory "game".
 struct GamePathDialog {
     TempDir dir;
-    QString start = QString::fromStdString(dir.str());
+    std::string start = dir.str();
     std::string game = (dir.path() / "game").string();
     Installer app;
     FrmMain* main = nullptr;
@@ -73,7 +73,7 @@ TEST(FrmPathWindow, SelectWithTheExecutableStoresItAndCloses) {
     GamePathDialog d;
     d.Dir1()->setCurrentItem(d.Dir1()->FindEntry("game"));
     QTest::keyClick(d.Dir1(), Qt::Key_Space);
-    ASSERT_EQ(d.Dir1()->path().toStdString(), d.game);
+    ASSERT_EQ(d.Dir1()->path(), d.game);
     d.Click("cmdSelect");
     EXPECT_TRUE(d.app.port.shown.empty());
     EXPECT_EQ(d.app.settings.Stored("GamePath"), d.game);
@@ -102,7 +102,7 @@ TEST(FrmPathWindow, OpenedSubFolderIsTestedNotTheHighlightedOne) {
     // A double-click as the system delivers it: a click, then a press reported as a double-click.
     QTest::mouseClick(d.Dir1()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     QTest::mouseDClick(d.Dir1()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-    ASSERT_EQ(d.Dir1()->path().toStdString(), d.game);
+    ASSERT_EQ(d.Dir1()->path(), d.game);
     d.Click("cmdSelect");
     EXPECT_EQ(d.app.port.shown.size(), 1u);
     EXPECT_EQ(d.app.settings.Stored("GamePath"), d.game);
@@ -170,7 +170,7 @@ TEST(FrmPathWindow, PlaceThatCannotBeReadReturnsToTheDirectorysPlace) {
     Installer app;
     app.places = ScriptedPlaces({"/", "/media/cd"});
     app.places.unreadable = {"/media/cd"};
-    FrmMain& w = app.Make(QString::fromStdString(dir.str()));
+    FrmMain& w = app.Make(dir.str());
     w.show();
     FrmPath* dialog = w.GamePathDialog();
     ASSERT_NE(dialog, nullptr);
@@ -180,7 +180,7 @@ TEST(FrmPathWindow, PlaceThatCannotBeReadReturnsToTheDirectorysPlace) {
               std::vector<std::string>{
                   "Device not ready.: Please insert a disk into drive /media/cd and try again."});
     EXPECT_EQ(drives->currentText(), "/");
-    EXPECT_EQ(dialog->findChild<DirListBox*>("Dir1")->path().toStdString(), dir.str());
+    EXPECT_EQ(dialog->findChild<DirListBox*>("Dir1")->path(), dir.str());
 }
 
 TEST(FrmPathWindow, ClosingTheMainWindowTakesTheDialogWithIt) {
@@ -189,3 +189,22 @@ TEST(FrmPathWindow, ClosingTheMainWindowTakesTheDialogWithIt) {
     EXPECT_TRUE(!d.dialog || !d.dialog->isVisible());
     EXPECT_TRUE(d.app.port.shown.empty());
 }
+
+#ifndef _WIN32
+// A folder unpacked from a Windows archive keeps its 8-bit name: no valid UTF-8, no QString of its own.
+TEST(FrmPathWindow, FolderWhoseNameIsNoValidTextIsListedOpenedAndStoredByItsBytes) {
+    GamePathDialog d;
+    const std::string game = d.dir.Write("Caf\xE9/ENGINE.exe", "");
+    const std::string folder = game.substr(0, game.size() - std::string("/ENGINE.exe").size());
+    d.Dir1()->ShowPath(d.start); // listed anew, now that the folder is there
+    QTreeWidgetItem* item = d.Dir1()->FindEntry(QString::fromUtf8("Caf\xEF\xBF\xBD")); // shown as "Caf�"
+    ASSERT_NE(item, nullptr);
+    d.Dir1()->setCurrentItem(item);
+    QTest::keyClick(d.Dir1(), Qt::Key_Space);
+    ASSERT_EQ(d.Dir1()->path(), folder);
+    d.Click("cmdSelect");
+    EXPECT_TRUE(d.app.port.shown.empty());
+    EXPECT_EQ(d.app.settings.Stored("GamePath"), folder);
+    EXPECT_EQ(d.main->Logic().GamePath, folder);
+}
+#endif

@@ -18,9 +18,9 @@ struct Installer {
     ScriptedPlaces places{{"/"}};
     std::unique_ptr<FrmMain> window;
 
-    FrmMain& Make(const QString& gamePathDialogStart = {}) {
+    FrmMain& Make(const std::string& gamePathDialogStart = {}) {
         window = std::make_unique<FrmMain>(settings, &port, &dialogs, &places);
-        if (!gamePathDialogStart.isEmpty())
+        if (!gamePathDialogStart.empty())
             window->SetGamePathDialogStart(gamePathDialogStart);
         return *window;
     }
