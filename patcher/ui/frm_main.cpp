@@ -50,6 +50,13 @@ std::string DraggedFile(const QMimeData* data) {
     return platform::KindOf(path) == platform::PathKind::File ? path : std::string();
 }
 
+// The working directory as the file system's bytes; empty when it cannot be told (it was removed).
+std::string WorkingDirectory() {
+    std::error_code ec;
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    return ec ? std::string() : platform::FromFsPath(cwd);
+}
+
 } // namespace
 
 FrmMain::FrmMain(SettingsStore& settings, MessagePort* port, FileDialogPort* dialogs, PlacesPort* places,
@@ -60,7 +67,7 @@ FrmMain::FrmMain(SettingsStore& settings, MessagePort* port, FileDialogPort* dia
       ownPlaces_(places ? nullptr : std::make_unique<QtPlacesPort>()), injectedPort_(port),
       places_(places ? *places : *ownPlaces_),
       logic_(settings, port ? *port : *ownPort_, dialogs ? *dialogs : *ownDialogs_),
-      gamePathDialogStart_(platform::FromFsPath(std::filesystem::current_path())) {
+      gamePathDialogStart_(WorkingDirectory()) {
     setObjectName("FrmMain");
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

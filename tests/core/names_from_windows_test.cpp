@@ -110,8 +110,12 @@ TEST(NamesFromWindows, PatchNamesFindEditCreateAndBackUpTheFilesWineNamed) {
         const ModPreview preview = PreviewModAction(s.patch, s.game, s.mod, true);
         ASSERT_EQ(preview.files.size(), 2u);
         EXPECT_EQ(preview.files[0].name, NativeFromPatch("PROGRAM/" + l.edited + ".txt"));
-        EXPECT_EQ(preview.files[1].name, "PROGRAM/" + NativeFromPatch(l.created) + "/sky.txt")
-            << "a new folder is made in the folder that is there";
+#ifdef _WIN32
+        const std::string program = "program"; // the system finds the folder in any letter case
+#else
+        const std::string program = "PROGRAM"; // a new folder is made in the folder that is there
+#endif
+        EXPECT_EQ(preview.files[1].name, program + "/" + NativeFromPatch(l.created) + "/sky.txt");
         EXPECT_NE(PreviewDiff(preview).find("+++ " + preview.files[0].name + "\n"), std::string::npos);
         EXPECT_EQ(LintModPatch(ReadBytes(platform::ToFsPath(s.patch)), s.patch, s.game),
                   std::vector<Finding>{});
