@@ -275,7 +275,7 @@ private:
     }
     std::string LineText(std::size_t pos) const { return "line " + std::to_string(lines_.Of(pos - 1)); }
 
-    void CheckFile();
+    bool CheckFile();
     long ReadCount(const char* key);
     void CheckSupportDir();
     bool CheckName(const std::string& key, const std::string& name, const std::string& missingConsequence);
@@ -308,15 +308,19 @@ private:
     std::vector<Finding> findings_;
 };
 
-void Checker::CheckFile() {
-    if (patch_.substr(0, 3) == "\xEF\xBB\xBF")
+// False when the file cannot be read as 8-bit text at all, so that nothing else in it can be checked.
+bool Checker::CheckFile() {
+    if (patch_.substr(0, 3) == "\xEF\xBB\xBF") {
         Warning("patch",
                 "The file starts with a UTF-8 byte-order mark. The installer reads past it, but other "
                 "programs that read the Info section may not; save it as 8-bit text without one.");
-    else if (patch_.substr(0, 2) == "\xFF\xFE" || patch_.substr(0, 2) == "\xFE\xFF")
+    } else if (patch_.substr(0, 2) == "\xFF\xFE" || patch_.substr(0, 2) == "\xFE\xFF") {
         Error("patch",
               "The file is UTF-16 text (it starts with a UTF-16 byte-order mark), which the installer "
               "cannot read: it shows a data error. Save it as 8-bit text.");
+        return false;
+    }
+    return true;
 }
 
 long Checker::ReadCount(const char* key) {
@@ -688,7 +692,8 @@ std::vector<Finding> Checker::Run() {
     headers_ = AllHeaderTexts(patch_, lower_);
     infoSection_ = InfoSection(patch_);
 
-    CheckFile();
+    if (!CheckFile())
+        return std::move(findings_);
     opCount_ = ReadCount("NumOperations");
     createCount_ = ReadCount("NumCreate");
     if (opCount_ + createCount_ > 32767) {

@@ -190,12 +190,11 @@ TEST(LintPatch, ByteOrderMark) {
     std::string utf16 = "\xFF\xFE";
     for (char c : Patch(kOneOp, Block("Search1", "a") + Block("Replace1", "b")))
         utf16 += std::string{c, '\0'};
-    const std::vector<Finding> findings = Lint(utf16);
-    ASSERT_FALSE(findings.empty());
-    EXPECT_EQ(findings.front(),
-              E("patch", "The file is UTF-16 text (it starts with a UTF-16 byte-order mark), "
-                         "which the installer cannot read: it shows a data error. Save it as "
-                         "8-bit text."));
+    EXPECT_EQ(Lint(utf16),
+              (std::vector<Finding>{E("patch", "The file is UTF-16 text (it starts with a UTF-16 "
+                                               "byte-order mark), which the installer cannot read: it "
+                                               "shows a data error. Save it as 8-bit text.")}))
+        << "nothing else of it reads as the installer reads it";
 }
 
 TEST(LintPatch, PathsOutsideTheGameDirectory) {
