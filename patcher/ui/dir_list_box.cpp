@@ -18,7 +18,12 @@ namespace {
 // The path made absolute and plain ("a/./b/../c" is "a/c"), without a separator at its end.
 fs::path PlainPath(const std::string& path) {
     std::error_code ec;
+#ifdef _WIN32
+    // A drive ("c:", as the drive list names it) stands for its root, not for its current directory.
+    fs::path p = platform::ToFsPath(path.size() == 2 && path[1] == ':' ? path + "\\" : path);
+#else
     fs::path p = platform::ToFsPath(path);
+#endif
     fs::path absolute = fs::absolute(p, ec);
     p = (ec ? p : absolute).lexically_normal();
     if (p.has_relative_path() && !p.has_filename())
