@@ -102,8 +102,8 @@ GamePathLookup::Listing& GamePathLookup::ListingOf(const std::string& folder) {
 
 namespace {
 
-// The entries of a listing that a spelling of a part matches: `exact` when one is spelt so; else
-// those equal to it ignoring case, added to `found` once each.
+// True when an entry of the listing is spelt exactly so; otherwise the entries equal to the spelling
+// ignoring case are added to `found`, each once.
 using Entries = std::unordered_multimap<std::string, std::pair<std::size_t, std::string>>;
 
 bool Matches(const Entries& listing, const std::string& spelling,
