@@ -196,6 +196,10 @@ void ProfileSetString(std::string& text, std::string_view section, std::string_v
         text += "[" + std::string(section) + "]\r\n" + keyLine + "\r\n";
         return;
     }
+    // A key line that would open the text with the bytes of a UTF-8 mark goes on a line of its own
+    // after an empty one, or the reader would take those bytes for the mark and miss the key.
+    if (insertAt == 0 && TextStart(keyLine) > 0)
+        insertNeedsBreak = true;
     text.insert(insertAt, (insertNeedsBreak ? "\r\n" : "") + keyLine + "\r\n");
 }
 

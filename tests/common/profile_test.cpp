@@ -148,6 +148,8 @@ const WriteCase kWriteCases[] = {
      "\xEF\xBB\xBF[Info]\r\nA=1\r\nB=2\r\n"},
     {"Utf8MarkAloneGetsSectionAfterIt", "\xEF\xBB\xBF", "Info", "Title", "A",
      "\xEF\xBB\xBF[Info]\r\nTitle=A\r\n"},
+    {"KeyBeginningWithTheBytesOfTheMarkIsNotTakenForIt", "", "", "\xEF\xBB\xBFKey", "1",
+     "\r\n\xEF\xBB\xBFKey=1\r\n"},
     {"OtherLineEndsKeptWhenReplacing", "[Info]\nTitle=A\nX=1\n", "Info", "Title", "C",
      "[Info]\nTitle=C\nX=1\n"},
 };
