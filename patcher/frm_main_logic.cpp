@@ -67,6 +67,10 @@ StartUp FrmMainLogic::Form_Load(Extent screen, Extent window, const std::string&
     // Both edges now lie on the screen or at its centre, so they fit an int.
     start.left = static_cast<int>(std::lround(left));
     start.top = static_cast<int>(std::lround(top));
+    // An edge at the estimated centre is taken for the default: the window's frame, which the
+    // estimate leaves out where it is not known yet, moves it to the real centre once known.
+    start.leftCentred = left == centredLeft;
+    start.topCentred = top == centredTop;
 
     start.askGamePath = !FileExists(JoinGamePath(GamePath, "ENGINE.exe"));
     return start;
@@ -106,7 +110,18 @@ void FrmMainLogic::cmdMOD_Click(bool backup) {
     zarn::cmdMOD_Click(modFileName_, GamePath, backup, port_, mod_, view_);
 }
 
+StartUp Recentred(const StartUp& start, Extent screen, Extent window) {
+    StartUp placed = start;
+    if (start.leftCentred)
+        placed.left = static_cast<int>(std::lround(CentredEdge(screen.width, window.width)));
+    if (start.topCentred)
+        placed.top = static_cast<int>(std::lround(CentredEdge(screen.height, window.height)));
+    return placed;
+}
+
 void FrmMainLogic::Form_Unload(int left, int top) {
+    if (!CanPlaceWindows)
+        return;
     settings_.SaveSetting(kSettingsApp, kSettingsSection, "Left", EdgeText(static_cast<float>(left)));
     settings_.SaveSetting(kSettingsApp, kSettingsSection, "Top", EdgeText(static_cast<float>(top)));
 }

@@ -34,13 +34,21 @@ struct Extent {
     float height = 0;
 };
 
-// What the main window does at start.
+// What the main window does at start. The corner is the window frame's outer corner, the one that
+// Form_Unload stores.
 struct StartUp {
     std::string caption;
     int left = 0;
     int top = 0;
+    bool leftCentred = false; // the edge is the centred default (nothing usable was stored)
+    bool topCentred = false;
     bool askGamePath = false; // no ENGINE.exe in GamePath: show the game directory dialog
 };
+
+// The corner once the window's frame is known, which on most systems is only after the window is
+// shown: an edge centred at start is centred again with the window's full outer size, a stored one
+// stays as it is.
+StartUp Recentred(const StartUp& start, Extent screen, Extent window);
 
 // The installer's main window as plain logic: it owns the game directory, the open mod-patch and the
 // open dialog's state, and talks to the user only through the ports.
@@ -66,10 +74,14 @@ public:
     // What the action button would change now, worked out without writing anything: an un-install
     // when its caption is "Un-Install", an install otherwise.
     ModPreview Preview() const;
-    // Stores the window's position: Left, then Top.
+    // Stores the window's position (its frame's outer corner): Left, then Top; nothing where windows
+    // cannot be placed.
     void Form_Unload(int left, int top);
 
     std::string GamePath;
+    // False where the system places every window itself and a program cannot (Wayland): a position
+    // stored there would restore nothing, so none is stored.
+    bool CanPlaceWindows = true;
     // The open dialog. Its fileName persists between uses: empty until a file is first chosen, then
     // the last file chosen, which a cancelled dialog leaves as it is.
     FileDialogRequest CmnDlg1{"Open Patch", "ZARN Files (*.zarn)|*.zarn|All Files (*.*)|*.*", "zarn", "", ""};

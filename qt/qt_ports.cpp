@@ -1,5 +1,7 @@
 #include "qt/qt_ports.h"
 
+#include "qt/qt_windows.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -44,7 +46,7 @@ QtMessagePort::QtMessagePort(QWidget* parent, std::string programTitle)
     : parent_(parent), programTitle_(std::move(programTitle)) {}
 
 Answer QtMessagePort::Show(const std::string& text, const std::string& title, Icon icon, Buttons buttons) {
-    QMessageBox box(parent_);
+    QMessageBox box(DialogOwner(parent_));
     box.setWindowTitle(FromNative(title.empty() ? programTitle_ : title));
     box.setText(FromNative(text));
     box.setIcon(icon == Icon::Critical ? QMessageBox::Critical : QMessageBox::NoIcon);
@@ -101,7 +103,7 @@ std::optional<std::string> QtFileDialogPort::ShowSave(const FileDialogRequest& r
 }
 
 std::optional<std::string> QtFileDialogPort::Show(const FileDialogRequest& request, bool save) {
-    QFileDialog dialog(parent_, FromLocal8(request.title));
+    QFileDialog dialog(DialogOwner(parent_), FromLocal8(request.title));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(NameFilters(request.filter));

@@ -32,8 +32,8 @@ QString FromNative(const std::string& text);
 QString FromPath8(const std::string& path);
 std::string ToPath8(const QString& path);
 
-// Message boxes as real modal QMessageBoxes. A box without a title of its own carries the
-// program's title.
+// Message boxes as real modal QMessageBoxes, over the program's active window (else over `parent`).
+// A box without a title of its own carries the program's title.
 class QtMessagePort : public MessagePort {
 public:
     QtMessagePort(QWidget* parent, std::string programTitle);
@@ -46,7 +46,7 @@ private:
     std::string programTitle_;
 };
 
-// The open and save dialogs on QFileDialog.
+// The open and save dialogs on QFileDialog, over the program's active window (else over `parent`).
 class QtFileDialogPort : public FileDialogPort {
 public:
     explicit QtFileDialogPort(QWidget* parent) : parent_(parent) {}

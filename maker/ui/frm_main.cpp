@@ -9,6 +9,7 @@
 #include "maker/ui/frm_findings.h"
 #include "maker/ui/text_boxes.h"
 #include "qt/qt_ports.h"
+#include "qt/qt_windows.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -16,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <array>
 
 namespace zarn {
@@ -165,15 +165,15 @@ void FrmMain::ApplyCompactLayout() {
     SetLeft(cmdCheck, compact::kSaveLeft);
 }
 
-void FrmMain::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (descriptShown_)
+void FrmMain::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    // The title dialog follows the main window onto the screen, so that the system puts it above its
+    // owner and gives it the focus.
+    if (!visible || descriptShown_)
         return;
     descriptShown_ = true;
-    frmDescript->show();
-    frmDescript->raise();
-    frmDescript->activateWindow();
     frmDescript->txtTitle->setFocus();
+    ShowInFront(frmDescript);
 }
 
 EntryMode FrmMain::Mode() const {
@@ -293,8 +293,7 @@ void FrmMain::cmdCheck_Click() {
         frmFindings_->setAttribute(Qt::WA_DeleteOnClose);
     }
     frmFindings_->ShowCheck(check);
-    frmFindings_->show();
-    frmFindings_->raise();
+    ShowInFront(frmFindings_);
 }
 
 } // namespace zarn

@@ -69,8 +69,7 @@ public:
     FrmDescript* frmDescript;
     FrmFindings* Findings() const; // the findings window of "Check Patch" while it is open
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    void setVisible(bool visible) override;
 
 private:
     void Form_Load();

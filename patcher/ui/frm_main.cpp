@@ -5,6 +5,7 @@
 #include "patcher/ui/frm_path.h"
 #include "qt/qt_places_port.h"
 #include "qt/qt_ports.h"
+#include "qt/qt_windows.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -74,20 +75,23 @@ FrmMain::FrmMain(SettingsStore& settings, MessagePort* port, FileDialogPort* dia
     setAcceptDrops(true);
     BuildControls();
 
-    // Form_Load: the window's outer size is known once the layout has fixed it, and its frame as far
-    // as the platform tells it before the window is shown.
+    // Form_Load. The window is placed before it exists on the screen, so that the system takes the
+    // corner for the frame's outer corner, the one that closing stores (pos()). Its frame is not
+    // known yet on X11, so the centred default leaves it out until the frame shows (moveEvent).
     adjustSize();
-    create();
+    logic_.CanPlaceWindows = CanPlaceWindows();
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize screenSize = screen ? screen->geometry().size() : QSize(0, 0);
+    screen_ = {static_cast<float>(screenSize.width()), static_cast<float>(screenSize.height())};
     const QSize outer = frameGeometry().size();
-    const StartUp start =
-        logic_.Form_Load({static_cast<float>(screenSize.width()), static_cast<float>(screenSize.height())},
-                         {static_cast<float>(outer.width()), static_cast<float>(outer.height())},
+    start_ =
+        logic_.Form_Load(screen_, {static_cast<float>(outer.width()), static_cast<float>(outer.height())},
                          ToPath8(QDir::toNativeSeparators(QCoreApplication::applicationDirPath())));
-    setWindowTitle(FromLocal8(start.caption));
-    move(start.left, start.top);
-    askGamePath_ = start.askGamePath;
+    setWindowTitle(FromLocal8(start_.caption));
+    if (logic_.CanPlaceWindows)
+        move(start_.left, start_.top);
+    recentre_ = logic_.CanPlaceWindows && (start_.leftCentred || start_.topCentred);
+    askGamePath_ = start_.askGamePath;
 }
 
 FrmMain::~FrmMain() = default;
@@ -106,9 +110,7 @@ void FrmMain::ShowDetails() {
         frmDetails_->setAttribute(Qt::WA_DeleteOnClose);
     }
     frmDetails_->ShowPreview(logic_.Preview());
-    frmDetails_->show();
-    frmDetails_->raise();
-    frmDetails_->activateWindow();
+    ShowInFront(frmDetails_);
 }
 
 void FrmMain::BuildControls() {
@@ -258,23 +260,39 @@ void FrmMain::OpenAtStart(const std::string& path) {
     OpenModFile(path);
 }
 
-void FrmMain::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (shown_)
+void FrmMain::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    // The game directory dialog follows the main window onto the screen, so that the system puts
+    // it above its owner and gives it the focus.
+    if (!visible || shown_)
         return;
     shown_ = true;
     if (askGamePath_)
         ShowGamePathDialog();
 }
 
+void FrmMain::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (!recentre_ || frameGeometry().size() == size())
+        return;
+    // The frame is known now: centre the axes that were centred without it.
+    recentre_ = false;
+    const QSize outer = frameGeometry().size();
+    const StartUp placed =
+        Recentred(start_, screen_, {static_cast<float>(outer.width()), static_cast<float>(outer.height())});
+    if (placed.left != start_.left || placed.top != start_.top)
+        move(placed.left, placed.top);
+}
+
 void FrmMain::ShowGamePathDialog() {
     frmPath_ = new FrmPath(this, logic_.GamePath, settings_, injectedPort_, places_, gamePathDialogStart_);
     frmPath_->setAttribute(Qt::WA_DeleteOnClose);
-    frmPath_->show();
+    ShowInFront(frmPath_);
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {
     closing_ = true;
+    // The frame's outer corner, as the start places it.
     logic_.Form_Unload(pos().x(), pos().y());
     if (frmPath_)
         frmPath_->CloseWithOwner();

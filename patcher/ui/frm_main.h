@@ -46,8 +46,10 @@ public:
     // first shown.
     void SetGamePathDialogStart(const std::string& directory) { gamePathDialogStart_ = directory; }
 
+    void setVisible(bool visible) override;
+
 protected:
-    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -65,6 +67,9 @@ private:
     MessagePort* injectedPort_;
     PlacesPort& places_;
     FrmMainLogic logic_;
+    StartUp start_;
+    Extent screen_;
+    bool recentre_ = false; // an axis is centred without the frame, which is not known yet
     bool askGamePath_ = false;
     bool shown_ = false;
     bool closing_ = false;

@@ -134,6 +134,39 @@ TEST(FrmMainUnload, StoresLeftThenTopAndReopensAtTheSamePlace) {
     EXPECT_EQ(start.top, 37);
 }
 
+TEST(FrmMainUnload, StoresNothingWhereTheSystemPlacesTheWindows) {
+    MainWindow w;
+    w.logic.CanPlaceWindows = false; // Wayland
+    w.Load();
+    w.settings.log.clear();
+    w.logic.Form_Unload(0, 0);
+    EXPECT_TRUE(w.settings.log.empty());
+}
+
+// Screen 1000 x 800; the window is 400 x 300 without its frame, 402 x 321 with it.
+TEST(FrmMainLoad, CentredAxesAreCentredAgainOnceTheFrameIsKnown) {
+    struct Row {
+        std::optional<std::string> left, top;
+        int expectedLeft, expectedTop;
+    };
+    const Row rows[] = {
+        {std::nullopt, std::nullopt, 299, 240}, // both centred: the whole frame in the middle
+        {"120", std::nullopt, 120, 240},        // a stored edge stays
+        {"120", "801", 120, 240},               // an edge off the screen was centred
+        {"120", "80", 120, 80},
+    };
+    for (const Row& row : rows) {
+        MainWindow w;
+        if (row.left)
+            w.settings.Set("Left", *row.left);
+        if (row.top)
+            w.settings.Set("Top", *row.top);
+        const StartUp placed = Recentred(w.Load(), {1000, 800}, {402, 321});
+        EXPECT_EQ(placed.left, row.expectedLeft) << "Left=" << row.left.value_or("(none)");
+        EXPECT_EQ(placed.top, row.expectedTop) << "Top=" << row.top.value_or("(none)");
+    }
+}
+
 TEST(FrmMainOpen, AsksTheOpenDialogForAPatch) {
     GameFixture fx;
     MainWindow w;
