@@ -85,12 +85,14 @@ QStringList NameFilters(const std::string& filter) {
     QStringList parts = FromLocal8(filter).split('|');
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString caption = parts[i];
-        // The caption usually names its pattern already ("ZARN Files (*.zarn)"); QFileDialog reads
-        // the pattern from the parentheses.
-        if (!caption.contains('('))
-            caption += " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
-        filters << caption;
+        QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+        // "*.*" names every file, as on Windows, also one without a dot in its name.
+        for (QString& pattern : patterns)
+            if (pattern.trimmed() == "*.*")
+                pattern = "*";
+        // QFileDialog matches the patterns in the last parentheses and, with its details hidden,
+        // shows only what stands before them: the caption exactly as the program gives it.
+        filters << parts[i] + " (" + patterns.join(' ') + ")";
     }
     return filters;
 }
@@ -106,6 +108,7 @@ std::optional<std::string> QtFileDialogPort::Show(const FileDialogRequest& reque
     QFileDialog dialog(DialogOwner(parent_), FromLocal8(request.title));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     dialog.setNameFilters(NameFilters(request.filter));
     dialog.setDefaultSuffix(FromLocal8(request.defaultExt));
     // The overwrite question is the program's own.

@@ -58,7 +58,9 @@ private:
     QWidget* parent_;
 };
 
-// "ZARN Files (*.zarn)|*.zarn|All Files (*.*)|*.*" as QFileDialog's name filters.
+// "ZARN Files (*.zarn)|*.zarn|All Files (*.*)|*.*" as QFileDialog's name filters, for a dialog that
+// hides their details: each caption followed by the patterns the dialog matches in parentheses,
+// "ZARN Files (*.zarn) (*.zarn)" and "All Files (*.*) (*)", since "*.*" names every file.
 QStringList NameFilters(const std::string& filter);
 
 } // namespace zarn

@@ -2,10 +2,21 @@
 #include "qt/qt_settings_store.h"
 #include "test_support.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QListView>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace zarn;
 using namespace zarn::test;
+
+// Texts in test failures as text.
+void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 TEST(QtPorts, TitlesShowInTheCodePageOfTheLocale) {
     {
@@ -70,3 +81,52 @@ TEST(QtSettingsStore, PathsComeBackByteForByteAndValidTextStaysReadable) {
     EXPECT_NE(file.find("ModPath=plain\n"), std::string::npos) << file;
 }
 #endif
+
+TEST(QtPorts, NameFiltersKeepTheCaptionsAndMatchEveryFileForAllFiles) {
+    EXPECT_EQ(NameFilters("ZARN Files (*.zarn)|*.zarn|All Files (*.*)|*.*"),
+              (QStringList{"ZARN Files (*.zarn) (*.zarn)", "All Files (*.*) (*)"}));
+    EXPECT_EQ(NameFilters("Texts|*.txt;*.ini"), QStringList{"Texts (*.txt *.ini)"});
+    EXPECT_EQ(NameFilters("Odd|"), QStringList{"Odd ()"});
+}
+
+namespace {
+
+// The names the open dialog lists in its folder under the given filter, read while it is up, once
+// it lists `expected` names or has had time enough to.
+QStringList Listed(const std::string& folder, int filter, int expected, QStringList* captions = nullptr) {
+    QStringList names;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+        if (captions && types)
+            for (int i = 0; i < types->count(); ++i)
+                *captions << types->itemText(i);
+        dialog->selectNameFilter(dialog->nameFilters().value(filter));
+        auto* list = dialog->findChild<QListView*>("listView");
+        const auto rows = [&] { return list->model()->rowCount(list->rootIndex()); };
+        // The folder is read in the background.
+        (void)QTest::qWaitFor([&] { return rows() >= expected; }, 2000);
+        for (int r = 0; r < rows(); ++r)
+            names << list->model()->index(r, 0, list->rootIndex()).data().toString();
+        dialog->reject();
+    });
+    QtFileDialogPort(nullptr).ShowOpen(
+        {"Open Patch", "ZARN Files (*.zarn)|*.zarn|All Files (*.*)|*.*", "zarn", folder, ""});
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+TEST(QtPorts, AllFilesListsFilesWithoutADotToo) {
+    TempDir dir;
+    dir.Write("README", "");
+    dir.Write("notes.txt", "");
+    dir.Write("LongerNights.zarn", "");
+    QStringList captions;
+    EXPECT_EQ(Listed(dir.str(), 0, 1, &captions), QStringList{"LongerNights.zarn"});
+    EXPECT_EQ(captions, (QStringList{"ZARN Files (*.zarn)", "All Files (*.*)"}));
+    EXPECT_EQ(Listed(dir.str(), 1, 3), (QStringList{"LongerNights.zarn", "README", "notes.txt"}));
+}
