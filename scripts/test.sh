@@ -13,6 +13,8 @@ for preset in ci asan; do
     echo "== $preset tests"
     ctest --preset "$preset" -j "$jobs"
 done
+# Both programs' windows on a real X server, without and with a window manager (openbox).
+bash scripts/window-tests.sh --build build/ci
 # The Debian package: made with cpack, unpacked into a scratch root, its programs started from there.
 bash scripts/package-test.sh
 # The core and its tests on Windows: cross-built with mingw-w64 and run under Wine.
