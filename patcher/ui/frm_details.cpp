@@ -15,6 +15,27 @@
 #include <QVBoxLayout>
 
 namespace zarn {
+namespace {
+
+QColor Tinted(const QPalette& palette, const QColor& tint) {
+    const QColor base = palette.color(QPalette::Base);
+    const double share = base.lightnessF() < 0.5 ? 0.32 : 0.16;
+    const auto mix = [share](int from, int to) { return static_cast<int>(from + (to - from) * share + 0.5); };
+    return QColor(mix(base.red(), tint.red()), mix(base.green(), tint.green()),
+                  mix(base.blue(), tint.blue()));
+}
+
+} // namespace
+
+QColor FrmDetails::AddedColour(const QPalette& palette) {
+    return Tinted(palette, QColor(40, 170, 40));
+}
+QColor FrmDetails::RemovedColour(const QPalette& palette) {
+    return Tinted(palette, QColor(220, 40, 40));
+}
+QColor FrmDetails::HunkColour(const QPalette& palette) {
+    return Tinted(palette, QColor(60, 110, 210));
+}
 
 FrmDetails::FrmDetails(QWidget* owner) : QDialog(owner) {
     setObjectName("frmDetails");
@@ -34,6 +55,15 @@ FrmDetails::FrmDetails(QWidget* owner) : QDialog(owner) {
     lstDetails->setUniformRowHeights(true);
     lstDetails->setSelectionMode(QAbstractItemView::SingleSelection);
     lstDetails->setAccessibleName("Changes");
+    // The number and the state as wide as their texts, the file in what is left, cut in the middle
+    // where it is too long (its full name in the tool tip): the state never leaves the window.
+    lstDetails->setTextElideMode(Qt::ElideMiddle);
+    lstDetails->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QHeaderView* header = lstDetails->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
 
     txtDiff = new QTextEdit(this);
     txtDiff->setObjectName("txtDiff");
@@ -61,8 +91,7 @@ FrmDetails::FrmDetails(QWidget* owner) : QDialog(owner) {
     const QFontMetrics fm(txtDiff->font());
     resize(fm.averageCharWidth() * 90, fm.lineSpacing() * 32);
 
-    connect(lstDetails, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* item) { ShowDiff(item ? lstDetails->indexOfTopLevelItem(item) : -1); });
+    connect(lstDetails, &QTreeWidget::currentItemChanged, this, [this] { ShowDiff(CurrentRow()); });
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -74,15 +103,28 @@ void FrmDetails::ShowPreview(ModPreview preview) {
         action += " the support directory cannot be copied (" + preview_.problem + "), so it would stop.";
     lblAction->setText(FromNative(action)); // the problem names paths
     lstDetails->clear();
-    for (const DetailsRow& row : rows_)
-        lstDetails->addTopLevelItem(new QTreeWidgetItem(
-            QStringList{FromLocal8(row.number), FromLocal8(row.file), FromLocal8(row.state)}));
-    for (int c = 0; c < lstDetails->columnCount(); ++c)
-        lstDetails->resizeColumnToContents(c);
+    for (const DetailsRow& row : rows_) {
+        auto* item = new QTreeWidgetItem(
+            QStringList{FromLocal8(row.number), FromLocal8(row.file), FromLocal8(row.state)});
+        item->setToolTip(1, item->text(1));
+        lstDetails->addTopLevelItem(item);
+    }
     if (!rows_.empty())
         lstDetails->setCurrentItem(lstDetails->topLevelItem(0));
     else
         ShowDiff(-1);
+}
+
+int FrmDetails::CurrentRow() const {
+    QTreeWidgetItem* item = lstDetails->currentItem();
+    return item ? lstDetails->indexOfTopLevelItem(item) : -1;
+}
+
+void FrmDetails::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // A new theme: the diff takes its colours from it anew.
+    if (event->type() == QEvent::PaletteChange)
+        ShowDiff(CurrentRow());
 }
 
 void FrmDetails::ShowDiff(int row) {
@@ -95,6 +137,8 @@ void FrmDetails::ShowDiff(int row) {
                                                                                  : "No change to this file.");
         return;
     }
+    // The window's own palette: on a change of theme it is the new one before its controls' are.
+    const QPalette palette = this->palette();
     QTextCursor cursor(txtDiff->document());
     cursor.beginEditBlock();
     bool first = true;
@@ -106,13 +150,13 @@ void FrmDetails::ShowDiff(int row) {
         QTextCharFormat chars;
         switch (kind) {
         case DiffLine::Added:
-            block.setBackground(AddedColour());
+            block.setBackground(AddedColour(palette));
             break;
         case DiffLine::Removed:
-            block.setBackground(RemovedColour());
+            block.setBackground(RemovedColour(palette));
             break;
         case DiffLine::Hunk:
-            block.setBackground(HunkColour());
+            block.setBackground(HunkColour(palette));
             break;
         case DiffLine::FileHeader:
             chars.setFontWeight(QFont::Bold);

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QPalette>
 #include <vector>
 
 class QLabel;
@@ -16,7 +17,7 @@ namespace zarn {
 // The details window: what the action button would change, shown read-only and modeless above the
 // main window that owns it. One row per operation (number, file, state), per created file and for the
 // support directory; selecting a row shows the diff of its files, added lines on green, removed lines
-// on red.
+// on red. The colours are made from the window's palette, so that they read in light and dark themes.
 class FrmDetails : public QDialog {
     Q_OBJECT
 public:
@@ -24,12 +25,19 @@ public:
     // Shows a preview anew: its rows, the first one selected.
     void ShowPreview(ModPreview preview);
 
-    static QColor AddedColour() { return QColor(0xdd, 0xf4, 0xdd); }
-    static QColor RemovedColour() { return QColor(0xfb, 0xe0, 0xe0); }
-    static QColor HunkColour() { return QColor(0xe4, 0xec, 0xf7); }
+    // The backgrounds of added, removed and hunk lines: the palette's base colour tinted towards
+    // green, red and blue, by more on a dark base than on a light one; the palette's text stays
+    // readable on each.
+    static QColor AddedColour(const QPalette& palette);
+    static QColor RemovedColour(const QPalette& palette);
+    static QColor HunkColour(const QPalette& palette);
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     void ShowDiff(int row);
+    int CurrentRow() const;
 
     ModPreview preview_;
     std::vector<DetailsRow> rows_;

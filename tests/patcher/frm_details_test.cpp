@@ -1,6 +1,8 @@
 #include "gui_fixture.h"
+#include "palettes.h"
 #include "patcher/ui/frm_details.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -71,9 +73,9 @@ TEST(FrmDetailsWindow, ShowsOneRowPerOperationCreatedFileAndSupportDirectoryWith
     EXPECT_TRUE(
         diff->toPlainText().startsWith("--- PROGRAM/weather.txt\n+++ PROGRAM/weather.txt\n@@ -1,4 +1,4 @@"))
         << diff->toPlainText().toStdString();
-    EXPECT_EQ(LineColour(diff, "-float nightLength"), FrmDetails::RemovedColour());
-    EXPECT_EQ(LineColour(diff, "+float nightLength"), FrmDetails::AddedColour());
-    EXPECT_NE(LineColour(diff, " int rainChance"), FrmDetails::AddedColour());
+    EXPECT_EQ(LineColour(diff, "-float nightLength"), FrmDetails::RemovedColour(details->palette()));
+    EXPECT_EQ(LineColour(diff, "+float nightLength"), FrmDetails::AddedColour(details->palette()));
+    EXPECT_NE(LineColour(diff, " int rainChance"), FrmDetails::AddedColour(details->palette()));
 
     list->setCurrentItem(list->topLevelItem(2));
     EXPECT_EQ(diff->toPlainText(), "--- /dev/null\n+++ RESOURCE/Sky/stars.txt\n@@ -0,0 +1,2 @@\n"
@@ -88,7 +90,89 @@ TEST(FrmDetailsWindow, ShowsOneRowPerOperationCreatedFileAndSupportDirectoryWith
                           }));
     EXPECT_EQ(details->findChild<QLabel*>("lblAction")->text(), "What Un-Install would change:");
     list->setCurrentItem(list->topLevelItem(0));
-    EXPECT_EQ(LineColour(diff, "-float nightLength = 12.0;"), FrmDetails::RemovedColour());
+    EXPECT_EQ(LineColour(diff, "-float nightLength = 12.0;"), FrmDetails::RemovedColour(details->palette()));
+}
+
+namespace {
+
+// The application's palette for the life of the object, as a desktop theme sets it.
+struct ScopedPalette {
+    QPalette saved = QApplication::palette();
+    explicit ScopedPalette(const QPalette& palette) { QApplication::setPalette(palette); }
+    ~ScopedPalette() { QApplication::setPalette(saved); }
+};
+
+// The details window of the bundled example, its first row (the edited file) selected.
+struct DetailsOfExample {
+    ExampleCopy example;
+    Installer app;
+    FrmDetails* details = nullptr;
+    QTextEdit* diff = nullptr;
+    DetailsOfExample() {
+        app.settings.Set("GamePath", example.game);
+        FrmMain& w = app.Make();
+        w.show();
+        w.OpenModFile(example.patch);
+        app.Find<QPushButton>("cmdDetails")->click();
+        details = w.DetailsWindow();
+        diff = details->findChild<QTextEdit*>("txtDiff");
+    }
+};
+
+} // namespace
+
+TEST(FrmDetailsWindow, DiffColoursComeFromTheThemeAndKeepItsTextReadable) {
+    for (const auto& [name, palette] :
+         {std::pair{"light", LightPalette()}, std::pair{"dark", DarkPalette()}}) {
+        ScopedPalette theme(palette);
+        DetailsOfExample d;
+        const QColor text = palette.color(QPalette::Text), base = palette.color(QPalette::Base);
+        for (const auto& [prefix, colour] : {std::pair{"-float", FrmDetails::RemovedColour(palette)},
+                                             std::pair{"+float", FrmDetails::AddedColour(palette)},
+                                             std::pair{"@@", FrmDetails::HunkColour(palette)}}) {
+            EXPECT_EQ(LineColour(d.diff, prefix), colour) << name << " " << prefix;
+            EXPECT_GE(ContrastRatio(text, colour), 7.0) << name << " " << prefix;
+            EXPECT_GE(ContrastRatio(base, colour), 1.1) << name << " " << prefix << ": set off from the rest";
+        }
+    }
+}
+
+TEST(FrmDetailsWindow, OpenWindowTakesANewThemesColours) {
+    ScopedPalette light(LightPalette());
+    DetailsOfExample d;
+    // The change as the window gets it (the application passes a new theme on only while it runs).
+    d.details->setPalette(DarkPalette());
+    EXPECT_EQ(LineColour(d.diff, "+float"), FrmDetails::AddedColour(DarkPalette()));
+}
+
+TEST(FrmDetailsWindow, LongPathsAreCutInTheMiddleAndTheStateStaysInSight) {
+    TempDir dir;
+    const std::string folder = "PROGRAM\\" + std::string(150, 'x');
+    dir.Write("game/ENGINE.exe", "");
+    dir.Write("game/PROGRAM/" + std::string(150, 'x') + "/weather.txt", "night = 8;\r\n");
+    const std::string patch = dir.Write(
+        "Long.zarn",
+        "[Info]\r\nTitle=Long\r\nDescription=d\r\nNumOperations=1\r\nNumCreate=0\r\nFileName1=" + folder +
+            "\\weather.txt\r\n\r\n[Search1]\r\n**Begin**\r\nnight = 8;\r\n**End**\r\n\r\n"
+            "[Replace1]\r\n**Begin**\r\nnight = 12;\r\n**End**\r\n");
+    Installer app;
+    app.settings.Set("GamePath", (dir.path() / "game").string());
+    FrmMain& w = app.Make();
+    w.show();
+    w.OpenModFile(patch);
+    app.Find<QPushButton>("cmdDetails")->click();
+    FrmDetails* details = w.DetailsWindow();
+    details->resize(900, details->height());
+    QApplication::processEvents();
+
+    auto* list = details->findChild<QTreeWidget*>("lstDetails");
+    QHeaderView* header = list->header();
+    const QString state = list->topLevelItem(0)->text(2);
+    ASSERT_EQ(state, "will be applied");
+    EXPECT_LE(header->sectionViewportPosition(2) + header->sectionSize(2), list->viewport()->width());
+    EXPECT_GE(header->sectionSize(2), list->fontMetrics().horizontalAdvance(state));
+    EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle);
+    EXPECT_EQ(list->topLevelItem(0)->toolTip(1).toStdString(), folder + "\\weather.txt");
 }
 
 #ifndef _WIN32
