@@ -4,14 +4,20 @@
 // (scripts/window-tests.sh starts Xvfb, with and without openbox). The root window's EWMH properties
 // are read with xprop, so that what is checked is what the window manager did, not what Qt believes.
 
+#include "palettes.h"
+
+#include <QApplication>
 #include <QGuiApplication>
+#include <QPixmap>
 #include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -105,7 +111,9 @@ inline bool WaitUntilSettled(QWidget* window) {
             if (framed && window->frameGeometry().size() == window->size())
                 return false;
             const std::optional<QPoint> now = XFrameCorner(window);
-            still = now && now == last && *now == window->pos() ? still + 1 : 0;
+            // The X server counts device pixels, Qt counts them divided by its scale.
+            const QPoint pos = (QPointF(window->pos()) * window->devicePixelRatioF()).toPoint();
+            still = now && now == last && (*now - pos).manhattanLength() <= 2 ? still + 1 : 0;
             last = now;
             return still >= 3;
         },
@@ -116,6 +124,42 @@ inline bool WaitUntilSettled(QWidget* window) {
 inline bool WaitUntilActive(QWidget* window) {
     return QTest::qWaitFor([&] { return ActiveWindow() == window->winId() && window->isActiveWindow(); },
                            5000);
+}
+
+// The screenshots of scripts/window-tests.sh --screenshots: the folder they go to (ZARN_SCREENSHOTS),
+// empty when none are asked for.
+inline QString ScreenshotDir() {
+    return qEnvironmentVariable("ZARN_SCREENSHOTS");
+}
+
+// "light" or "dark" (ZARN_SCREENSHOT_PALETTE), set as the application's palette, as a desktop
+// theme would.
+inline QString UseScreenshotPalette() {
+    const QString name = qEnvironmentVariable("ZARN_SCREENSHOT_PALETTE", "light");
+    QApplication::setPalette(name == "dark" ? DarkPalette() : LightPalette());
+    return name;
+}
+
+// Saves what the screen shows of the windows, frames included, as
+// <dir>/<name>-<palette>-<scale in percent>.png.
+inline bool SaveScreenshot(const QString& name, const QString& palette,
+                           std::initializer_list<QWidget*> windows) {
+    QRect area;
+    for (QWidget* window : windows) {
+        if (!WaitUntilSettled(window))
+            return false;
+        area = area.united(window->frameGeometry());
+    }
+    QTest::qWait(300); // painted
+    area.adjust(-6, -6, 6, 6);
+    const double scale = qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble();
+    const QString file =
+        QString("%1/%2-%3-%4.png").arg(ScreenshotDir(), name, palette).arg(qRound(scale * 100));
+    // The whole screen in device pixels, then the part the windows cover.
+    const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+    const qreal ratio = screen.devicePixelRatio();
+    const QRect device((QPointF(area.topLeft()) * ratio).toPoint(), (QSizeF(area.size()) * ratio).toSize());
+    return screen.copy(device).save(file);
 }
 
 } // namespace zarn::test
