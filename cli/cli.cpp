@@ -4,7 +4,7 @@
 #include "cli/lint_command.h"
 #include "cli/make_command.h"
 #include "common/code_page.h"
-#include "core/game_folder.h"
+#include "core/game_detect.h"
 #include "core/install.h"
 #include "core/load_mod.h"
 #include "core/mod_preview.h"
@@ -131,9 +131,7 @@ void PrintState(std::ostream& out, const InstallerView& view, const CliPort& por
 }
 
 std::string GamePathOf(const Options& options, SettingsStore& settings) {
-    return options.hasGame
-               ? options.game
-               : settings.GetSetting(kSettingsApp, kSettingsSection, "GamePath", DefaultGamePath());
+    return options.hasGame ? options.game : GamePathSetting(settings);
 }
 
 int Status(const Options& options, std::ostream& out, std::ostream& err, SettingsStore& settings) {

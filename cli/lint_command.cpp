@@ -3,7 +3,7 @@
 #include "cli/json_writer.h"
 #include "common/code_page.h"
 #include "common/text_file.h"
-#include "core/game_folder.h"
+#include "core/game_detect.h"
 #include "core/game_paths.h"
 #include "core/lint.h"
 
@@ -24,8 +24,7 @@ int LintCommand(const std::string& patchPath, const std::optional<std::string>& 
                 std::ostream& out, std::ostream& err, SettingsStore& settings) {
     std::optional<std::string> gamePath = game;
     if (!gamePath) {
-        const std::string stored =
-            settings.GetSetting(kSettingsApp, kSettingsSection, "GamePath", DefaultGamePath());
+        const std::string stored = GamePathSetting(settings);
         if (FileExists(JoinGamePath(stored, "ENGINE.exe")))
             gamePath = stored;
         else

@@ -8,7 +8,8 @@
 
 namespace zarn {
 
-// The game directory used while none is stored: "C:\Program Files\Veltharn\Zarnholt" on Windows;
+// The game's usual directory, used while none is stored and none is found (DetectGamePath of
+// game_detect.h): "C:\Program Files\Veltharn\Zarnholt" on Windows;
 // elsewhere the folder that this path names inside the default Wine prefix,
 // $HOME/.wine/drive_c/Program Files/Veltharn/Zarnholt.
 std::string DefaultGamePath();

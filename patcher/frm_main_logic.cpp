@@ -1,7 +1,7 @@
 #include "patcher/frm_main_logic.h"
 
 #include "common/version.h"
-#include "core/game_folder.h"
+#include "core/game_detect.h"
 #include "core/game_paths.h"
 #include "core/install.h"
 
@@ -53,7 +53,7 @@ std::string EdgeText(float edge) {
 StartUp FrmMainLogic::Form_Load(Extent screen, Extent window, const std::string& programDir) {
     StartUp start;
     start.caption = InstallerCaption();
-    GamePath = settings_.GetSetting(kSettingsApp, kSettingsSection, "GamePath", DefaultGamePath());
+    GamePath = GamePathSetting(settings_);
     CmnDlg1.initDir = settings_.GetSetting(kSettingsApp, kSettingsSection, "ModPath", programDir);
 
     const float centredTop = CentredEdge(screen.height, window.height);

@@ -1,7 +1,7 @@
 #include "maker/ui/frm_main.h"
 
 #include "common/version.h"
-#include "core/game_folder.h"
+#include "core/game_detect.h"
 #include "maker/check_patch.h"
 #include "maker/main_layout.h"
 #include "maker/text_cleanup.h"
@@ -280,8 +280,7 @@ FrmFindings* FrmMain::Findings() const {
 void FrmMain::cmdCheck_Click() {
     const Local8Result title = TryLineText(frmDescript->txtTitle);
     const Local8Result description = TryBoxText(frmDescript->txtDescript);
-    const std::string gameDir =
-        ports_.Settings.GetSetting(kSettingsApp, kSettingsSection, "GamePath", DefaultGamePath());
+    const std::string gameDir = GamePathSetting(ports_.Settings);
     DraftCheck check = CheckDraft(draft_, title.bytes, description.bytes, modFileName_, gameDir);
     for (const auto& [field, text] : {std::pair{frmDescript->Label1->text().trimmed(), &title},
                                       std::pair{frmDescript->Label2->text(), &description}})

@@ -91,6 +91,10 @@ TEST(FrmMainLoad, PlacesEachAxisByItselfWithStrictScreenBounds) {
 }
 
 TEST(FrmMainLoad, ReadsSettingsInOrderWithTheirDefaults) {
+    // A home folder without the game, so that the search for it finds none.
+    TempDir home;
+    ScopedEnv homeVariable("HOME", home.str().c_str()), prefix("WINEPREFIX", nullptr),
+        data("XDG_DATA_HOME", nullptr), config("XDG_CONFIG_HOME", nullptr);
     MainWindow w;
     StartUp start = w.Load();
     EXPECT_EQ(start.caption, "Zarnholt MOD-Patcher v1.09");
@@ -101,6 +105,19 @@ TEST(FrmMainLoad, ReadsSettingsInOrderWithTheirDefaults) {
     EXPECT_TRUE(start.askGamePath);
     EXPECT_TRUE(w.settings.values.empty()) << "the start writes nothing";
 }
+
+#ifndef _WIN32
+TEST(FrmMainLoad, WithoutAStoredGameDirectoryTheGameFoundIsUsedAndNotStored) {
+    TempDir home;
+    home.Write(".local/share/Steam/steamapps/common/Zarnholt/ENGINE.exe", "");
+    ScopedEnv homeVariable("HOME", home.str().c_str()), data("XDG_DATA_HOME", nullptr);
+    MainWindow w;
+    StartUp start = w.Load();
+    EXPECT_EQ(w.logic.GamePath, home.str() + "/.local/share/Steam/steamapps/common/Zarnholt");
+    EXPECT_FALSE(start.askGamePath);
+    EXPECT_TRUE(w.settings.values.empty());
+}
+#endif
 
 TEST(FrmMainLoad, AsksForTheGameDirectoryOnlyWithoutItsExecutable) {
     GameFixture fx;
