@@ -8,7 +8,7 @@ packages=(
     clang libclang-rt-14-dev
     clang-format # CI fails on C++ code that is not as .clang-format writes it
     patch diffutils # the benchmark compares with GNU patch, and its smoke case runs in the tests
-    xvfb openbox x11-utils # the window tests on a real X server, with a window manager
+    xvfb openbox x11-utils xdotool # the window tests on a real X server, with a window manager
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -9,6 +9,7 @@
 #include "test_support.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -70,11 +71,11 @@ TEST_F(MakerOnADesktop, CheckPatchWindowComesToTheFrontActiveEachTime) {
     ASSERT_TRUE(WaitUntilActive(window->frmDescript));
     for (int check = 0; check < 2; ++check) {
         // The author works in the main window, then checks (again, with the window still open).
-        window->activateWindow();
-        ASSERT_TRUE(WaitUntilActive(window.get()));
-        window->cmdCheck->click();
+        ASSERT_TRUE(UserClick(window->lblEntries));
+        ASSERT_TRUE(WaitUntilActive(window.get())) << "check " << check;
+        ASSERT_TRUE(UserClick(window->cmdCheck));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->Findings() != nullptr; }));
         FrmFindings* findings = window->Findings();
-        ASSERT_NE(findings, nullptr);
         EXPECT_TRUE(WaitUntilActive(findings)) << "check " << check;
         EXPECT_TRUE(StackedAbove(findings, window.get())) << "check " << check;
     }

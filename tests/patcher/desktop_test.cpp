@@ -5,6 +5,7 @@
 #include "patcher/ui/dir_list_box.h"
 #include "patcher/ui/frm_path.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -130,4 +131,32 @@ TEST(OnADesktop, MessageBoxComesUpAboveTheDialogThatAskedAndActive) {
     EXPECT_TRUE(active);
     EXPECT_TRUE(above);
     EXPECT_TRUE(WaitUntilActive(dialog)) << "the dialog has the focus back";
+}
+
+TEST(OnADesktop, OpenDialogComesUpAboveTheMainWindowAndActive) {
+    REQUIRE_WINDOW_MANAGER();
+    ExampleCopy example;
+    RecordingSettings settings;
+    settings.Set("GamePath", example.game);
+    WatchingPort port;
+    ScriptedPlaces places{{"/"}};
+    FrmMain w(settings, &port, nullptr, &places); // the real open dialog
+    w.show();
+    ASSERT_TRUE(WaitUntilActive(&w));
+
+    bool seen = false, above = false, active = false;
+    QTimer::singleShot(0, [&] {
+        QFileDialog* dialog = nullptr;
+        if (!QTest::qWaitFor(
+                [&] { return (dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())); }))
+            return;
+        seen = dialog->windowTitle() == "Open Patch";
+        active = WaitUntilActive(dialog);
+        above = StackedAbove(dialog, &w);
+        dialog->reject();
+    });
+    w.findChild<QPushButton*>("cmdOpen")->click();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(active);
+    EXPECT_TRUE(above);
 }

@@ -120,6 +120,17 @@ inline bool WaitUntilSettled(QWidget* window) {
         5000);
 }
 
+// A click of the user's on the middle of a control: real input through the X server (xdotool), which
+// the window manager sees and which carries the time that it weighs requests for the focus by.
+inline bool UserClick(QWidget* control) {
+    const QPoint centre = control->mapToGlobal(control->rect().center());
+    const QPoint device = (QPointF(centre) * control->devicePixelRatioF()).toPoint();
+    QProcess xdotool;
+    xdotool.start("xdotool", {"mousemove", "--sync", QString::number(device.x()), QString::number(device.y()),
+                              "click", "1"});
+    return xdotool.waitForFinished(5000) && xdotool.exitCode() == 0;
+}
+
 // Waits until the window manager has made `window` the active window and Qt knows it.
 inline bool WaitUntilActive(QWidget* window) {
     return QTest::qWaitFor([&] { return ActiveWindow() == window->winId() && window->isActiveWindow(); },
