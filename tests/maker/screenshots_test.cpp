@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace zarn;
@@ -21,6 +22,7 @@ namespace {
 
 struct Screenshots : ::testing::Test {
     QString palette;
+    TempDir games;
     ScriptedPort messages;
     ScriptedFileDialog dialogs;
     MemorySettingsStore settings;
@@ -30,7 +32,10 @@ struct Screenshots : ::testing::Test {
         if (ScreenshotDir().isEmpty() || !WindowManagerRuns())
             GTEST_SKIP() << "screenshots: bash scripts/window-tests.sh --screenshots DIR";
         palette = UseScreenshotPalette();
-        settings.SaveSetting(kSettingsApp, kSettingsSection, "GamePath", ZARN_EXAMPLES_DIR "/game");
+        std::filesystem::copy(ZARN_EXAMPLES_DIR "/game", games.path() / "Zarnholt",
+                              std::filesystem::copy_options::recursive);
+        settings.SaveSetting(kSettingsApp, kSettingsSection, "GamePath",
+                             (games.path() / "Zarnholt").string());
         window = std::make_unique<FrmMain>(MakerPorts{messages, dialogs, settings, "/opt/maker", 1920 * 15});
         // Centred, as the program places it.
         window->move(QGuiApplication::primaryScreen()->availableGeometry().center() -
