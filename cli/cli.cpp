@@ -1,109 +1,38 @@
 #include "cli/cli.h"
 
+#include "cli/command_line.h"
 #include "cli/json_writer.h"
 #include "cli/lint_command.h"
 #include "cli/make_command.h"
+#include "cli/report.h"
 #include "common/code_page.h"
+#include "common/platform_file.h"
 #include "core/game_detect.h"
+#include "core/game_paths.h"
 #include "core/install.h"
 #include "core/load_mod.h"
 #include "core/mod_preview.h"
 
-#include <functional>
-#include <map>
-
 namespace zarn {
 namespace {
 
-constexpr const char* kUsage = "usage: zarnmod status PATCH [--game DIR] [--json]\n"
-                               "       zarnmod install PATCH [--game DIR] [--no-backup] [--json]\n"
-                               "       zarnmod uninstall PATCH [--game DIR] [--no-backup] [--json]\n"
-                               "       zarnmod make MANIFEST.json -o OUT.zarn [--force]\n"
-                               "       zarnmod lint PATCH [--game DIR] [--json]\n"
-                               "       zarnmod diff PATCH [--game DIR] [--uninstall]\n";
-
-struct Message {
-    std::string title, text;
-    Icon icon;
-};
-
-// Collects every message box the installer would show; without --json each one is printed as it
-// comes, as "TITLE: TEXT" on stderr, in the terminal's encoding.
-class CliPort : public MessagePort {
-public:
-    CliPort(std::ostream& err, bool quiet) : err_(err), quiet_(quiet), terminal_(2) {}
-    Answer Show(const std::string& text, const std::string& title, Icon icon, Buttons buttons) override {
-        const std::string shown = title.empty() ? kInstallerTitle : title;
-        messages.push_back({shown, text, icon});
-        if (!quiet_)
-            err_ << terminal_(shown + ": " + text) << "\n";
-        return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
-    }
-    std::vector<Message> messages; // native text, as the installer shows them
-
-private:
-    std::ostream& err_;
-    bool quiet_;
-    TerminalEncoder terminal_;
-};
-
-struct Options {
-    std::string command, patch, game;
-    bool hasGame = false, json = false, noBackup = false, uninstall = false;
-    std::string output; // make: -o OUT.zarn
-    bool force = false; // make: replace an existing OUT
-};
-
-bool Parse(const std::vector<std::string>& args, Options& options, std::string& problem) {
-    if (args.empty()) {
-        problem = "no command given";
-        return false;
-    }
-    options.command = args[0];
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--json") {
-            options.json = true;
-        } else if (a == "--no-backup") {
-            options.noBackup = true;
-        } else if (a == "--uninstall") {
-            options.uninstall = true;
-        } else if (a == "--game") {
-            if (i + 1 >= args.size()) {
-                problem = "--game needs a directory";
-                return false;
-            }
-            options.game = args[++i];
-            options.hasGame = true;
-        } else if (a == "--force") {
-            options.force = true;
-        } else if (a == "-o" || a == "--output") {
-            if (i + 1 >= args.size() || args[i + 1].empty()) {
-                problem = a + " needs a file";
-                return false;
-            }
-            options.output = args[++i];
-        } else if (a.size() > 2 && a.rfind("--", 0) == 0) {
-            problem = "unknown option " + a;
-            return false;
-        } else if (options.patch.empty()) {
-            options.patch = a;
-        } else {
-            problem = "unexpected argument " + a;
-            return false;
-        }
-    }
-    if (options.patch.empty()) {
-        problem = options.command == "make" ? "no manifest given" : "no mod-patch given";
-        return false;
-    }
-    return true;
+// The installer's status as a word for scripts.
+const char* StateOf(const InstallerView& view) {
+    if (view.Enabled && view.Status == kStatusAlreadyInstalled)
+        return "installed";
+    if (view.Enabled && view.Status == kStatusPartial)
+        return "partially-installed";
+    if (view.Enabled && view.Status == kStatusNotInstalled)
+        return "not-installed";
+    return "error";
 }
 
-// The texts of the mod-patch are read in the code page, the messages as native text; plain output
-// is in the terminal's encoding, JSON in ASCII.
-void PrintState(std::ostream& out, const InstallerView& view, const CliPort& port, bool json) {
-    if (!json) {
+// What the main window shows, as lines or as one JSON object; `more` holds further members of the
+// object (",\"diff\":..."). The texts of the mod-patch are read in the code page; plain output is in
+// the terminal's encoding, JSON in ASCII.
+void PrintState(std::ostream& out, const InstallerView& view, const Report& report,
+                const std::string& more = "") {
+    if (!report.Json()) {
         const TerminalEncoder terminal(1);
         auto patchText = [&](const std::string& text) { return terminal(NativeFromPatch(text)); };
         out << "Title: " << patchText(view.Title) << "\n";
@@ -115,130 +44,172 @@ void PrintState(std::ostream& out, const InstallerView& view, const CliPort& por
         out << "Action: " << view.Action << (view.Enabled ? " (enabled)" : " (disabled)") << "\n";
         return;
     }
-    out << "{\"messages\":[";
-    for (std::size_t i = 0; i < port.messages.size(); ++i) {
-        const auto& m = port.messages[i];
-        out << (i ? "," : "") << "{\"title\":" << JsonNativeString(m.title)
-            << ",\"text\":" << JsonNativeString(m.text) << ",\"icon\":\""
-            << (m.icon == Icon::Critical ? "critical" : "none") << "\"}";
-    }
-    out << "],\"title\":" << JsonString(view.Title) << ",\"description\":" << JsonString(view.Description)
+    out << "{" << report.JsonHead() << ",\"state\":\"" << StateOf(view)
+        << "\",\"title\":" << JsonString(view.Title) << ",\"description\":" << JsonString(view.Description)
         << ",\"files\":[";
     for (std::size_t i = 0; i < view.Files.size(); ++i)
         out << (i ? "," : "") << JsonString(view.Files[i]);
     out << "],\"status\":" << JsonString(view.Status) << ",\"action\":" << JsonString(view.Action)
-        << ",\"enabled\":" << (view.Enabled ? "true" : "false") << "}\n";
+        << ",\"enabled\":" << (view.Enabled ? "true" : "false") << more << "}\n";
 }
 
-std::string GamePathOf(const Options& options, SettingsStore& settings) {
-    return options.hasGame ? options.game : GamePathSetting(settings);
+std::string GamePathOf(const CliOptions& options, SettingsStore& settings) {
+    return options.game ? *options.game : GamePathSetting(settings);
 }
 
-int Status(const Options& options, std::ostream& out, std::ostream& err, SettingsStore& settings) {
+// Why the folder is not the game directory; empty when it holds ENGINE.exe.
+std::string NotAGame(const std::string& gamePath, bool refused) {
+    switch (platform::KindOf(gamePath)) {
+    case platform::PathKind::Missing:
+        return "the game directory \"" + gamePath + "\" does not exist";
+    case platform::PathKind::File:
+        return "the game directory \"" + gamePath + "\" is a file, not a folder";
+    case platform::PathKind::Directory:
+        break;
+    }
+    if (FileExists(JoinGamePath(gamePath, "ENGINE.exe")))
+        return {};
+    return "\"" + gamePath + "\" holds no ENGINE.exe, so it " + (refused ? "is" : "may") + " not" +
+           (refused ? "" : " be") + " the game directory";
+}
+
+// A command that only reads says what it thinks of the game directory and goes on.
+void WarnUnlessGame(const std::string& gamePath, Report& report) {
+    if (const std::string why = NotAGame(gamePath, false); !why.empty())
+        report.Say(why, Icon::None);
+}
+
+// A command that writes there goes on only in the game directory.
+bool RefuseUnlessGame(const std::string& gamePath, Report& report) {
+    const std::string why = NotAGame(gamePath, true);
+    if (!why.empty())
+        report.Say(why + "; nothing was changed (name the game directory with --game)");
+    return why.empty();
+}
+
+// Why the action of the command is not the one the button offers, as the status says it.
+std::string Mismatch(const InstallerView& view, bool install) {
+    if (install)
+        return "the mod is already installed";
+    if (view.Status == kStatusPartial)
+        return "the mod is partially installed, and only a mod installed completely can be "
+               "un-installed (install completes it)";
+    return "the mod is not installed";
+}
+
+int Status(const CliOptions& options, std::ostream& out, std::ostream& err, SettingsStore& settings) {
     const std::string gamePath = GamePathOf(options, settings);
-    CliPort port(err, options.json);
+    Report report(err, options.json);
+    WarnUnlessGame(gamePath, report);
     LoadedMod mod;
     InstallerView view;
-    LoadMod(options.patch, gamePath, port, mod, view);
-    PrintState(out, view, port, options.json);
+    LoadMod(options.operand, gamePath, report, mod, view);
+    PrintState(out, view, report);
     return view.Enabled ? 0 : 1;
 }
 
-// The action button, clicked once: only when LoadMod leaves it enabled with the caption the command
-// asks for; otherwise nothing is changed.
-int Action(const Options& options, std::ostream& out, std::ostream& err, SettingsStore& settings,
-           const std::string& caption) {
+// The action button, clicked once: only in the game directory, and only when LoadMod leaves it
+// enabled with the caption the command asks for; otherwise nothing is changed.
+int Action(const CliOptions& options, std::ostream& out, std::ostream& err, SettingsStore& settings,
+           bool install) {
     const std::string gamePath = GamePathOf(options, settings);
-    CliPort port(err, options.json);
+    Report report(err, options.json);
     LoadedMod mod;
     InstallerView view;
-    LoadMod(options.patch, gamePath, port, mod, view);
-    bool succeeded = false;
-    if (!view.Enabled) {
-        err << "zarnmod: the mod cannot be " << (caption == "Install" ? "installed" : "un-installed")
-            << "; nothing was changed\n";
-    } else if (view.Action != caption) {
-        err << "zarnmod: the mod is " << (caption == "Install" ? "already installed" : "not installed")
-            << "; nothing was changed\n";
-    } else {
-        succeeded = RunModAction(options.patch, gamePath, !options.noBackup, port, mod, view).Succeeded();
+    if (!RefuseUnlessGame(gamePath, report)) {
+        if (report.Json())
+            PrintState(out, view, report);
+        return 1;
     }
-    PrintState(out, view, port, options.json);
+    LoadMod(options.operand, gamePath, report, mod, view);
+    bool succeeded = false;
+    if (!view.Enabled)
+        report.Say(std::string("the mod cannot be ") + (install ? "installed" : "un-installed") +
+                   "; nothing was changed");
+    else if (view.Action != (install ? "Install" : "Un-Install"))
+        report.Say(Mismatch(view, install) + "; nothing was changed");
+    else
+        succeeded = RunModAction(options.operand, gamePath, !options.noBackup, report, mod, view).Succeeded();
+    PrintState(out, view, report);
     return succeeded && view.Enabled ? 0 : 1;
 }
 
 // The dry run of install (or un-install): the unified diff of every file the action would write, on
 // stdout; nothing is written. Only when the action could run, as for install and uninstall.
-int Diff(const Options& options, std::ostream& out, std::ostream& err, SettingsStore& settings) {
+int Diff(const CliOptions& options, std::ostream& out, std::ostream& err, SettingsStore& settings) {
     const std::string gamePath = GamePathOf(options, settings);
-    const std::string caption = options.uninstall ? "Un-Install" : "Install";
-    CliPort port(err, false);
+    const bool install = !options.uninstall;
+    Report report(err, options.json);
+    WarnUnlessGame(gamePath, report);
     LoadedMod mod;
     InstallerView view;
-    LoadMod(options.patch, gamePath, port, mod, view);
+    LoadMod(options.operand, gamePath, report, mod, view);
+    std::string diff;
+    bool printed = false;
     if (!view.Enabled) {
-        err << "zarnmod: the mod cannot be " << (options.uninstall ? "un-installed" : "installed") << "\n";
-        return 1;
+        report.Say(std::string("the mod cannot be ") + (install ? "installed" : "un-installed"));
+    } else if (view.Action != (install ? "Install" : "Un-Install")) {
+        report.Say(Mismatch(view, install));
+    } else {
+        const ModPreview preview = PreviewModAction(options.operand, gamePath, mod, install);
+        diff = PreviewDiff(preview);
+        printed = preview.problem.empty();
+        if (!printed)
+            report.Say("the support directory cannot be copied: " + preview.problem);
     }
-    if (view.Action != caption) {
-        err << "zarnmod: the mod is " << (options.uninstall ? "not installed" : "already installed") << "\n";
-        return 1;
-    }
-    const ModPreview preview = PreviewModAction(options.patch, gamePath, mod, !options.uninstall);
-    out << PreviewDiff(preview);
-    if (!preview.problem.empty()) {
-        err << TerminalEncoder(2)("zarnmod: the support directory cannot be copied: " + preview.problem)
-            << "\n";
-        return 1;
-    }
-    return 0;
+    if (report.Json())
+        PrintState(out, view, report, ",\"diff\":" + JsonString(diff));
+    else
+        out << diff;
+    return printed ? 0 : 1;
 }
 
-int Install(const Options& options, std::ostream& out, std::ostream& err, SettingsStore& settings) {
-    return Action(options, out, err, settings, "Install");
+int Make(const CliOptions& options, std::ostream& out, std::ostream& err) {
+    Report report(err, options.json);
+    const MakeOutcome made = BuildPatch(options.operand, options.output, options.force, report);
+    if (report.Json())
+        out << "{" << report.JsonHead() << ",\"output\":" << JsonNativeString(options.output)
+            << ",\"written\":" << (made.written ? "true" : "false") << ",\"entries\":" << made.entries
+            << "}\n";
+    else if (made.written)
+        out << "Wrote " << options.output << " (" << made.entries
+            << (made.entries == 1 ? " entry" : " entries") << ")\n";
+    return made.written ? 0 : 1;
 }
 
-int Uninstall(const Options& options, std::ostream& out, std::ostream& err, SettingsStore& settings) {
-    return Action(options, out, err, settings, "Un-Install");
-}
-
-int Make(const Options& options, std::ostream& out, std::ostream& err, SettingsStore&) {
-    if (options.output.empty()) {
-        err << "zarnmod: make needs -o OUT.zarn\n" << kUsage;
-        return 2;
-    }
-    return MakePatch(options.patch, options.output, options.force, out, err);
+int Lint(const CliOptions& options, std::ostream& out, std::ostream& err, SettingsStore& settings) {
+    Report report(err, options.json);
+    return LintCommand(options.operand, options.game, out, report, settings);
 }
 
 } // namespace
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            SettingsStore& settings) {
-    Options options;
+    CliOptions options;
     std::string problem;
-    if (!Parse(args, options, problem)) {
-        err << "zarnmod: " << problem << "\n" << kUsage;
+    if (!ParseCommandLine(args, options, problem)) {
+        err << "zarnmod: " << problem << "\n" << UsageText();
         return 2;
     }
-    using Command = std::function<int(const Options&, std::ostream&, std::ostream&, SettingsStore&)>;
-    const std::map<std::string, Command> commands = {
-        {"status", Status},
-        {"install", Install},
-        {"uninstall", Uninstall},
-        {"make", Make},
-        {"lint",
-         [](const Options& o, std::ostream& out, std::ostream& err, SettingsStore& settings) {
-             return LintCommand(o.patch, o.hasGame ? std::optional(o.game) : std::nullopt, o.json, out, err,
-                                settings);
-         }},
-        {"diff", Diff},
-    };
-    auto it = commands.find(options.command);
-    if (it == commands.end()) {
-        err << "zarnmod: unknown command " << options.command << "\n" << kUsage;
-        return 2;
+    if (options.version) {
+        out << VersionText();
+        return 0;
     }
-    return it->second(options, out, err, settings);
+    if (options.command == "help" || options.help) {
+        const std::string about = options.command == "help" ? options.operand : options.command;
+        out << (about.empty() ? HelpText() : CommandHelp(about));
+        return 0;
+    }
+    if (options.command == "status")
+        return Status(options, out, err, settings);
+    if (options.command == "install" || options.command == "uninstall")
+        return Action(options, out, err, settings, options.command == "install");
+    if (options.command == "diff")
+        return Diff(options, out, err, settings);
+    if (options.command == "make")
+        return Make(options, out, err);
+    return Lint(options, out, err, settings);
 }
 
 } // namespace zarn

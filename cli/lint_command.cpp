@@ -20,19 +20,18 @@ std::string Counted(std::size_t n, const char* what) {
 
 } // namespace
 
-int LintCommand(const std::string& patchPath, const std::optional<std::string>& game, bool json,
-                std::ostream& out, std::ostream& err, SettingsStore& settings) {
+int LintCommand(const std::string& patchPath, const std::optional<std::string>& game, std::ostream& out,
+                Report& report, SettingsStore& settings) {
     std::optional<std::string> gamePath = game;
     if (!gamePath) {
         const std::string stored = GamePathSetting(settings);
         if (FileExists(JoinGamePath(stored, "ENGINE.exe")))
             gamePath = stored;
         else
-            err << TerminalEncoder(2)(
-                       "zarnmod: \"" + stored +
-                       "\" holds no ENGINE.exe, so only the mod-patch itself was checked (name "
-                       "the game directory with --game)")
-                << "\n";
+            report.Say("\"" + stored +
+                           "\" holds no ENGINE.exe, so only the mod-patch itself was checked (name the game "
+                           "directory with --game)",
+                       Icon::None);
     }
 
     std::string patch;
@@ -45,15 +44,15 @@ int LintCommand(const std::string& patchPath, const std::optional<std::string>& 
     std::size_t errors = 0;
     for (const Finding& f : findings)
         errors += f.severity == Severity::Error;
-    if (json) {
-        out << "[";
+    if (report.Json()) {
+        out << "{" << report.JsonHead() << ",\"findings\":[";
         for (std::size_t i = 0; i < findings.size(); ++i) {
             const Finding& f = findings[i];
             out << (i ? "," : "") << "{\"severity\":\"" << SeverityName(f.severity)
                 << "\",\"subject\":" << JsonNativeString(f.subject)
                 << ",\"text\":" << JsonNativeString(f.text) << "}";
         }
-        out << "]\n";
+        out << "],\"errors\":" << errors << ",\"warnings\":" << findings.size() - errors << "}\n";
     } else {
         // Findings are native text, written in the terminal's encoding.
         const TerminalEncoder terminal(1);

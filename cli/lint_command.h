@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/report.h"
 #include "common/settings_store.h"
 
 #include <optional>
@@ -9,10 +10,11 @@
 namespace zarn {
 
 // zarnmod lint PATCH [--game DIR] [--json]: the patch checker. Checks the mod-patch alone and, against
-// the game directory given or stored (the stored one only when it holds ENGINE.exe), its operations
-// against the game files. Prints one finding a line ("error: operation 2: ..."), then a count; with
-// json, the findings as one JSON list. Returns 0 when no finding is an error, 1 otherwise.
-int LintCommand(const std::string& patchPath, const std::optional<std::string>& game, bool json,
-                std::ostream& out, std::ostream& err, SettingsStore& settings);
+// the game directory given or stored (the stored one only when it holds ENGINE.exe; otherwise the
+// report says so), its operations against the game files. Prints one finding a line ("error:
+// operation 2: ..."), then a count; with json, one object with the findings, their counts and the
+// report's messages. Returns 0 when no finding is an error, 1 otherwise.
+int LintCommand(const std::string& patchPath, const std::optional<std::string>& game, std::ostream& out,
+                Report& report, SettingsStore& settings);
 
 } // namespace zarn

@@ -1,12 +1,13 @@
 #include "cli/make_command.h"
 
 #include "cli/json_reader.h"
-#include "common/code_page.h"
+#include "common/platform_file.h"
 #include "common/text_file.h"
 #include "maker/patch_draft.h"
 #include "maker/save_patch.h"
 #include "maker/text_cleanup.h"
 
+#include <cstdio>
 #include <optional>
 #include <set>
 
@@ -116,15 +117,15 @@ Manifest ReadManifest(const JsonValue& root) {
     return manifest;
 }
 
-// Message boxes on the command line: each is printed as "TITLE: TEXT"; the one question the save
-// asks ("Overwrite File?") is only reached with --force, and is answered Yes.
+// Message boxes on the command line, each one zarnmod's own message "entry 2 (search): TITLE: TEXT";
+// the one question the save asks ("Overwrite File?") is only reached with --force, and is answered Yes.
 class CliMessages : public MessagePort {
 public:
-    explicit CliMessages(std::ostream& err) : err_(err), terminal_(2) {}
-    Answer Show(const std::string& text, const std::string& title, Icon, Buttons buttons) override {
+    explicit CliMessages(Report& report) : report_(report) {}
+    Answer Show(const std::string& text, const std::string& title, Icon icon, Buttons buttons) override {
         if (buttons == Buttons::YesNo)
             return Answer::Yes;
-        err_ << "zarnmod: " << terminal_(prefix + title + ": " + text) << "\n";
+        report_.Say(prefix + title + ": " + text, icon);
         ++shown;
         return Answer::Ok;
     }
@@ -132,8 +133,7 @@ public:
     int shown = 0;
 
 private:
-    std::ostream& err_;
-    TerminalEncoder terminal_;
+    Report& report_;
 };
 
 // The save dialog's answer is the path given with -o.
@@ -147,40 +147,69 @@ private:
     std::string path_;
 };
 
+// OUT may be written: it is not the manifest under any name (another spelling, a link), it is new or
+// --force is given, and a new one can be made; a new one is made and removed again here, so that a
+// failure names the system's reason, which the save itself would not tell.
+bool WritableOutput(const std::string& manifestPath, const std::string& outPath, bool force, Report& report) {
+    const std::optional<platform::FileIdentity> out = platform::IdentityOf(outPath);
+    if (out && out == platform::IdentityOf(manifestPath)) {
+        report.Say(outPath + " is the manifest itself; it is never written over");
+        return false;
+    }
+    const platform::PathKind kind = platform::KindOf(outPath);
+    if (kind == platform::PathKind::Directory) {
+        report.Say("cannot write " + outPath + ": it is a folder");
+        return false;
+    }
+    if (kind == platform::PathKind::File) {
+        if (!force)
+            report.Say(outPath + " already exists; add --force to replace it");
+        return force;
+    }
+    platform::OutputFile probe;
+    platform::ErrorCode code = 0;
+    if (!probe.CreateNew(outPath, code)) {
+        report.Say("cannot write " + outPath + ": " + platform::DescribeError(code));
+        return false;
+    }
+    probe.Close(code);
+    std::remove(outPath.c_str());
+    return true;
+}
+
 } // namespace
 
-int MakePatch(const std::string& manifestPath, const std::string& outPath, bool force, std::ostream& out,
-              std::ostream& err) {
+MakeOutcome BuildPatch(const std::string& manifestPath, const std::string& outPath, bool force,
+                       Report& report) {
     std::string text;
     if (FileResult read = TryReadFile(manifestPath, text); !read) {
-        err << "zarnmod: cannot read the manifest: " << read.error << "\n";
-        return 1;
+        report.Say("cannot read the manifest: " + read.error);
+        return {};
     }
     Manifest manifest;
     try {
         manifest = ReadManifest(ParseJson(text));
     } catch (const JsonError& e) {
-        err << "zarnmod: " << manifestPath << ":" << e.line << ":" << e.column << ": " << e.what() << "\n";
-        return 1;
+        report.Say(manifestPath + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) + ": " +
+                   e.what());
+        return {};
     } catch (const ManifestError& e) {
-        err << "zarnmod: " << manifestPath << ":" << e.message << "\n";
-        return 1;
+        report.Say(manifestPath + ":" + e.message);
+        return {};
     }
 
-    CliMessages messages(err);
+    CliMessages messages(report);
     PatchDraft draft;
     for (std::size_t i = 0; i < manifest.entries.size(); ++i) {
         const ManifestEntry& entry = manifest.entries[i];
         messages.prefix = "entry " + std::to_string(i + 1) + " (" + entry.modeName + "): ";
         if (!cmdAdd_Click(draft, entry.mode, entry.file, entry.search, entry.replace, messages).Added)
-            return 1;
+            return {};
     }
     messages.prefix.clear();
 
-    if (draft.EntryCount > 0 && !force && FileExistsOnDisk(outPath)) {
-        err << "zarnmod: " << outPath << " already exists; add --force to replace it\n";
-        return 1;
-    }
+    if (draft.EntryCount > 0 && !WritableOutput(manifestPath, outPath, force, report))
+        return {};
     FixedPath dialog(outPath);
     SavePorts ports{messages, dialog};
     FileDialogRequest cmndlg1 = SaveDialogSettings("");
@@ -188,10 +217,18 @@ int MakePatch(const std::string& manifestPath, const std::string& outPath, bool 
     const bool written =
         cmdSave_Click(draft, manifest.title, CrLfToSpace(manifest.description), cmndlg1, modFileName, ports);
     if (!written || messages.shown > 0)
-        return 1;
-    out << "Wrote " << outPath << " (" << draft.EntryCount << (draft.EntryCount == 1 ? " entry" : " entries")
-        << ")\n";
-    return 0;
+        return {};
+    return {true, draft.EntryCount};
+}
+
+int MakePatch(const std::string& manifestPath, const std::string& outPath, bool force, std::ostream& out,
+              std::ostream& err) {
+    Report report(err, false);
+    const MakeOutcome made = BuildPatch(manifestPath, outPath, force, report);
+    if (made.written)
+        out << "Wrote " << outPath << " (" << made.entries << (made.entries == 1 ? " entry" : " entries")
+            << ")\n";
+    return made.written ? 0 : 1;
 }
 
 } // namespace zarn

@@ -102,11 +102,12 @@ TEST_F(CliInstall, FailedStepExitsOneAndJsonHoldsEveryMessageInOrder) {
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(
         out.str(),
-        "{\"messages\":[{\"title\":\"Error!\",\"text\":\"Permission denied: " + weather +
+        "{\"schema\":1,\"messages\":[{\"title\":\"Error!\",\"text\":\"Permission denied: " + weather +
             "\",\"icon\":\"critical\"},{\"title\":\"Zarn Mod Install\",\"text\":\"Install finished with "
             "errors. These operations or files failed:\\nSearch & Replace operation #1: Permission denied: " +
             weather +
-            "\",\"icon\":\"critical\"}],\"title\":\"Longer Nights\",\"description\":\"Nights last half as "
+            "\",\"icon\":\"critical\"}],\"state\":\"partially-installed\",\"title\":\"Longer Nights\","
+            "\"description\":\"Nights last half as "
             "long again.\",\"files\":[\"PROGRAM\\\\weather.txt\",\"create: PROGRAM\\\\nightsky.txt\"],"
             "\"status\":\"Mod Status:   Partially installed. Press 'Install' to complete.\",\"action\":"
             "\"Install\",\"enabled\":true}\n");

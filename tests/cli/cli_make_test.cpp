@@ -149,6 +149,6 @@ TEST_F(MakeFixture, AMissingManifestIsReported) {
 TEST_F(MakeFixture, AFailedWriteExitsOne) {
     outPath = (dir.path() / "no such folder" / "out.zarn").string();
     EXPECT_EQ(Make(R"({"entries": [{"mode": "copy", "path": "P"}]})"), 1);
-    EXPECT_NE(err.str().find("zarnmod: Error!: "), std::string::npos);
+    EXPECT_EQ(err.str(), "zarnmod: cannot write " + outPath + ": No such file or directory\n");
     EXPECT_EQ(out.str(), "");
 }

@@ -33,7 +33,8 @@ CliRun RunCli(const std::vector<std::string>& args) {
 }
 
 const std::string kExampleJson =
-    "{\"messages\":[],\"title\":\"Longer Nights\",\"description\":\"Nights last half as long again.\","
+    "{\"schema\":1,\"messages\":[],\"state\":\"not-installed\",\"title\":\"Longer "
+    "Nights\",\"description\":\"Nights last half as long again.\","
     "\"files\":[\"PROGRAM\\\\weather.txt\",\"create: PROGRAM\\\\nightsky.txt\"],"
     "\"status\":\"Mod Status:   Not yet installed. Press 'Install' to continue.\",\"action\":\"Install\","
     "\"enabled\":true}\n";
@@ -79,6 +80,8 @@ TEST(CliStatus, WithoutStoredSettingTheDefaultGameDirectoryIsUsed) {
     MemorySettingsStore settings;
     CliRun run = RunCli({"status", kPatch}, settings);
     EXPECT_EQ(run.err,
+              "zarnmod: the game directory \"/home/player/.wine/drive_c/Program Files/Veltharn/Zarnholt\" "
+              "does not exist\n"
               "File Not Found.: The file \"/home/player/.wine/drive_c/Program Files/Veltharn/Zarnholt/"
               "PROGRAM/weather.txt\" was not found.\n");
     EXPECT_NE(run.out.find("Mod Status:   Error: File not found. Cannot continue.\n"), std::string::npos);
@@ -91,12 +94,13 @@ TEST(CliStatus, MissingPatchLoadsWithTheErrorBoxAndExitsOne) {
     TempDir dir;
     const std::string missing = (dir.path() / "missing.zarn").string();
     CliRun run = RunCli({"status", missing, "--game", kGame, "--json"});
-    const std::string prefix = "{\"messages\":[{\"title\":\"Error!\",\"text\":\"";
+    const std::string prefix = "{\"schema\":1,\"messages\":[{\"title\":\"Error!\",\"text\":\"";
     ASSERT_EQ(run.out.substr(0, prefix.size()), prefix);
     EXPECT_NE(run.out.find(missing), std::string::npos);
-    const std::string rest = "\",\"icon\":\"critical\"}],\"title\":\"\",\"description\":\"\",\"files\":[],"
-                             "\"status\":\"Mod Status:   Error: No files to patch.\",\"action\":\"Error\","
-                             "\"enabled\":false}\n";
+    const std::string rest =
+        "\",\"icon\":\"critical\"}],\"state\":\"error\",\"title\":\"\",\"description\":\"\",\"files\":[],"
+        "\"status\":\"Mod Status:   Error: No files to patch.\",\"action\":\"Error\","
+        "\"enabled\":false}\n";
     ASSERT_GE(run.out.size(), rest.size());
     EXPECT_EQ(run.out.substr(run.out.size() - rest.size()), rest);
     EXPECT_EQ(run.err, "");
@@ -137,11 +141,13 @@ TEST(CliStatus, EarlyEndLeavesTheStartState) {
     TempDir dir;
     const std::string patch = dir.Write("mod.zarn", "[Info]\r\nTitle=Broken\r\nNumOperations=abc\r\n");
     CliRun run = RunCli({"status", patch, "--game", kGame, "--json"});
-    EXPECT_EQ(run.out,
-              "{\"messages\":[{\"title\":\"Invalid File\",\"text\":\"Patch file is invalid. Please load a "
-              "valid ZARN mod-patch.\",\"icon\":\"critical\"}],\"title\":\"Broken\",\"description\":\"\","
-              "\"files\":[],\"status\":\"Mod Status:    No mod loaded.\",\"action\":\"Error\","
-              "\"enabled\":false}\n");
+    EXPECT_EQ(
+        run.out,
+        "{\"schema\":1,\"messages\":[{\"title\":\"Invalid File\",\"text\":\"Patch file is invalid. "
+        "Please load a valid ZARN "
+        "mod-patch.\",\"icon\":\"critical\"}],\"state\":\"error\",\"title\":\"Broken\",\"description\":\"\","
+        "\"files\":[],\"status\":\"Mod Status:    No mod loaded.\",\"action\":\"Error\","
+        "\"enabled\":false}\n");
     EXPECT_EQ(run.status, 1);
 }
 

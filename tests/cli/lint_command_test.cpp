@@ -53,11 +53,11 @@ TEST(LintCommand, ErrorsExitOneAndAreListedWithTheirCount) {
     dir.Write("game/PROGRAM/weather.txt", "night = 8;\r\nnight = 8;\r\n");
     r = Lint({patch, "--game", dir.str() + "/game", "--json"}, settings);
     EXPECT_EQ(r.status, 0) << "warnings alone are no failure";
-    EXPECT_EQ(
-        r.out,
-        "[{\"severity\":\"warning\",\"subject\":\"operation 1\",\"text\":\"The search text of operation 1 "
-        "occurs 2 times in \\\"PROGRAM\\\\weather.txt\\\" (lines 1, 2); only the first, at line 1, is "
-        "replaced.\"}]\n");
+    EXPECT_EQ(r.out,
+              "{\"schema\":1,\"messages\":[],\"findings\":[{\"severity\":\"warning\",\"subject\":\"operation "
+              "1\",\"text\":\"The search text of operation 1 "
+              "occurs 2 times in \\\"PROGRAM\\\\weather.txt\\\" (lines 1, 2); only the first, at line 1, is "
+              "replaced.\"}],\"errors\":0,\"warnings\":1}\n");
 }
 
 TEST(LintCommand, StoredGameDirectoryIsUsedOnlyWhenItHoldsTheGame) {
