@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "cli/json_writer.h"
 #include "core/install.h"
 #include "test_support.h"
 
@@ -148,4 +149,30 @@ TEST(CliDiff, RefusesWhatTheActionWouldRefuse) {
     EXPECT_EQ(broken.status, 1);
     EXPECT_EQ(broken.out, "");
     EXPECT_NE(broken.err.find("zarnmod: the mod cannot be un-installed\n"), std::string::npos) << broken.err;
+}
+
+TEST(CliDiff, JsonHoldsTheDiffTheStateAndTheRefusals) {
+    Scene scene;
+    const CliRun plain = Zarnmod({"diff", scene.patch, "--game", scene.Game()});
+    CliRun json = Zarnmod({"diff", scene.patch, "--game", scene.Game(), "--json"});
+    ASSERT_EQ(json.status, 0);
+    EXPECT_EQ(json.err, "");
+    EXPECT_EQ(json.out.rfind("{\"schema\":1,\"messages\":[],\"state\":\"not-installed\",", 0), 0u)
+        << json.out;
+    // The times in the headers are the run's own.
+    const auto withoutTimes = [](std::string text) {
+        for (std::size_t at = text.find("\t"); at != std::string::npos; at = text.find("\t", at + 1))
+            text.erase(at + 1, text.find_first_of("\n\\", at + 1) - at - 1);
+        return text;
+    };
+    const std::size_t at = json.out.find(",\"diff\":");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(withoutTimes(json.out.substr(at)), withoutTimes(",\"diff\":" + JsonString(plain.out) + "}\n"));
+
+    CliRun refused = Zarnmod({"diff", scene.patch, "--game", scene.Game(), "--uninstall", "--json"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.out.find("\"messages\":[{\"title\":\"zarnmod\",\"text\":\"the mod is not installed\""),
+              std::string::npos)
+        << refused.out;
+    EXPECT_NE(refused.out.find(",\"diff\":\"\"}"), std::string::npos);
 }

@@ -114,3 +114,89 @@ TEST_F(CliInstall, FailedStepExitsOneAndJsonHoldsEveryMessageInOrder) {
     EXPECT_EQ(Game("PROGRAM/weather.txt"), original);
     EXPECT_TRUE(InGame("PROGRAM/nightsky.txt"));
 }
+
+// The state word follows the status line through install and un-install; a refusal is one of the
+// JSON's messages, and nothing goes to stderr.
+TEST_F(CliInstall, JsonStateAndRefusalsFollowTheStatus) {
+    const auto member = [&](const std::string& name) {
+        const std::string json = out.str();
+        const std::size_t at = json.find("\"" + name + "\":");
+        return at == std::string::npos ? "" : json.substr(at, json.find_first_of(",}", at) - at);
+    };
+    const std::string refusal = "{\"title\":\"zarnmod\",\"text\":\"the mod is not installed; nothing was "
+                                "changed\",\"icon\":\"critical\"}";
+    EXPECT_EQ(Run("uninstall", {"--json"}), 1);
+    EXPECT_EQ(member("state"), "\"state\":\"not-installed\"");
+    EXPECT_NE(out.str().find("\"messages\":[" + refusal + "]"), std::string::npos) << out.str();
+    EXPECT_EQ(err.str(), "");
+
+    EXPECT_EQ(Run("install", {"--json"}), 0);
+    EXPECT_EQ(member("state"), "\"state\":\"installed\"");
+    EXPECT_EQ(Run("install", {"--json"}), 1);
+    EXPECT_NE(out.str().find("the mod is already installed; nothing was changed"), std::string::npos);
+
+    // Un-installing leaves the created file: partially installed, and said so when asked again.
+    EXPECT_EQ(Run("uninstall", {"--json"}), 0);
+    EXPECT_EQ(member("state"), "\"state\":\"partially-installed\"");
+    const std::string weather = Game("PROGRAM/weather.txt");
+    EXPECT_EQ(Run("uninstall"), 1);
+    EXPECT_EQ(err.str(),
+              "zarnmod: the mod is partially installed, and only a mod installed completely can be "
+              "un-installed (install completes it); nothing was changed\n");
+    EXPECT_NE(out.str().find(kPartial), std::string::npos);
+    EXPECT_EQ(Game("PROGRAM/weather.txt"), weather);
+
+    fs::remove(dir.path() / "game/PROGRAM/weather.txt");
+    EXPECT_EQ(Run("status", {"--json"}), 1);
+    EXPECT_EQ(member("state"), "\"state\":\"error\"");
+}
+
+// install and uninstall write only into a game directory; status and diff warn and go on.
+TEST_F(CliInstall, AFolderWithoutTheGameIsRefusedForWritingAndWarnedOfForReading) {
+    fs::copy(dir.path() / "game", dir.path() / "copy", fs::copy_options::recursive);
+    fs::remove(dir.path() / "copy/ENGINE.exe");
+    dir.Write("file", "not a folder");
+    const std::string copy = (dir.path() / "copy").string(), file = (dir.path() / "file").string(),
+                      missing = (dir.path() / "missing").string();
+    const struct {
+        std::string game, why;
+    } cases[] = {
+        {copy, "\"" + copy + "\" holds no ENGINE.exe, so it is not the game directory"},
+        {missing, "the game directory \"" + missing + "\" does not exist"},
+        {file, "the game directory \"" + file + "\" is a file, not a folder"},
+    };
+    const std::string before = dir.Read("copy/PROGRAM/weather.txt");
+    for (const auto& c : cases) {
+        for (const char* command : {"install", "uninstall"}) {
+            SCOPED_TRACE(c.game + " " + command);
+            out.str("");
+            err.str("");
+            EXPECT_EQ(runCli({command, patch, "--game", c.game}, out, err, settings), 1);
+            EXPECT_EQ(err.str(),
+                      "zarnmod: " + c.why + "; nothing was changed (name the game directory with --game)\n");
+            EXPECT_EQ(out.str(), "");
+            out.str("");
+            EXPECT_EQ(runCli({command, patch, "--game", c.game, "--json"}, out, err, settings), 1);
+            EXPECT_NE(out.str().find("\"state\":\"error\""), std::string::npos) << out.str();
+        }
+    }
+    EXPECT_EQ(dir.Read("copy/PROGRAM/weather.txt"), before);
+    EXPECT_FALSE(fs::exists(dir.path() / "copy/PROGRAM/nightsky.txt"));
+    EXPECT_FALSE(fs::exists(dir.path() / "copy/RESOURCE"));
+    EXPECT_FALSE(fs::exists(dir.path() / "copy/PROGRAM/weather.txt.bak"));
+    EXPECT_FALSE(fs::exists(missing));
+    // The stored game directory is held to the same.
+    settings.SaveSetting("ZarnModInst", "Settings", "GamePath", copy);
+    err.str("");
+    EXPECT_EQ(runCli({"install", patch}, out, err, settings), 1);
+    EXPECT_NE(err.str().find("holds no ENGINE.exe, so it is not the game directory"), std::string::npos);
+
+    for (const char* command : {"status", "diff"}) {
+        SCOPED_TRACE(command);
+        out.str("");
+        err.str("");
+        EXPECT_EQ(runCli({command, patch, "--game", copy}, out, err, settings), 0);
+        EXPECT_EQ(err.str(),
+                  "zarnmod: \"" + copy + "\" holds no ENGINE.exe, so it may not be the game directory\n");
+    }
+}

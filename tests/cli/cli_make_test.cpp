@@ -1,13 +1,16 @@
 #include "cli/cli.h"
+#include "cli/json_writer.h"
 #include "common/profile.h"
 #include "test_support.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 
 using namespace zarn;
 using namespace zarn::test;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -151,4 +154,61 @@ TEST_F(MakeFixture, AFailedWriteExitsOne) {
     EXPECT_EQ(Make(R"({"entries": [{"mode": "copy", "path": "P"}]})"), 1);
     EXPECT_EQ(err.str(), "zarnmod: cannot write " + outPath + ": No such file or directory\n");
     EXPECT_EQ(out.str(), "");
+}
+
+// The manifest is never the output, under whatever name: the same path, another spelling of it, a
+// hard link, a symbolic link; not even with --force.
+TEST_F(MakeFixture, TheManifestItselfIsNeverWrittenOver) {
+    const std::string manifest =
+        R"({"title": "T", "entries": [{"mode": "create", "file": "f", "data": "d"}]})";
+    const fs::path source = dir.path() / "manifest.json";
+    const std::vector<std::pair<std::string, std::function<void()>>> names = {
+        {source.string(), [] {}},
+        {(dir.path() / "." / "manifest.json").string(), [] {}},
+        {(dir.path() / "hard.json").string(),
+         [&] { fs::create_hard_link(source, dir.path() / "hard.json"); }},
+#ifndef _WIN32
+        {(dir.path() / "soft.json").string(), [&] { fs::create_symlink(source, dir.path() / "soft.json"); }},
+#endif
+    };
+    for (const auto& [name, link] : names) {
+        SCOPED_TRACE(name);
+        err.str("");
+        dir.Write("manifest.json", manifest);
+        link();
+        outPath = name;
+        EXPECT_EQ(Make(manifest, {"--force"}), 1);
+        EXPECT_EQ(err.str(), "zarnmod: " + name + " is the manifest itself; it is never written over\n");
+        EXPECT_EQ(ReadBytes(source), manifest);
+    }
+}
+
+TEST_F(MakeFixture, AFolderAsTheOutputIsNamedAsSuch) {
+    fs::create_directory(outPath);
+    EXPECT_EQ(Make(R"({"entries": [{"mode": "copy", "path": "P"}]})", {"--force"}), 1);
+    EXPECT_EQ(err.str(), "zarnmod: cannot write " + outPath + ": it is a folder\n");
+}
+
+TEST_F(MakeFixture, JsonTellsWhatWasWrittenAndEveryMessage) {
+    const std::string manifest =
+        R"({"title": "T", "entries": [{"mode": "create", "file": "f", "data": "d"}]})";
+    EXPECT_EQ(Make(manifest, {"--json"}), 0);
+    EXPECT_EQ(out.str(), "{\"schema\":1,\"messages\":[],\"output\":" + JsonString(outPath) +
+                             ",\"written\":true,\"entries\":1}\n");
+    EXPECT_EQ(err.str(), "");
+
+    out.str("");
+    EXPECT_EQ(Make(manifest, {"--json"}), 1);
+    EXPECT_EQ(out.str(), "{\"schema\":1,\"messages\":[{\"title\":\"zarnmod\",\"text\":" +
+                             JsonString(outPath + " already exists; add --force to replace it") +
+                             ",\"icon\":\"critical\"}],\"output\":" + JsonString(outPath) +
+                             ",\"written\":false,\"entries\":0}\n");
+    EXPECT_EQ(err.str(), "");
+
+    out.str("");
+    EXPECT_EQ(Make(R"({"entries": [{"mode": "copy"}]})", {"--json", "--force"}), 1);
+    EXPECT_NE(out.str().find("{\"title\":\"zarnmod\",\"text\":\"entry 1 (copy): No Path: You must enter a "
+                             "path!\",\"icon\":\"critical\"}"),
+              std::string::npos)
+        << out.str();
 }

@@ -74,6 +74,14 @@ TEST(LintCommand, StoredGameDirectoryIsUsedOnlyWhenItHoldsTheGame) {
                   "/game\" holds no ENGINE.exe, so only the mod-patch itself was checked (name the game "
                   "directory with --game)\n");
 
+    r = Lint({patch, "--json"}, settings);
+    EXPECT_EQ(
+        r.out,
+        "{\"schema\":1,\"messages\":[{\"title\":\"zarnmod\",\"text\":\"\\\"" + dir.str() +
+            "/game\\\" holds no ENGINE.exe, so only the mod-patch itself was checked (name the game "
+            "directory with --game)\",\"icon\":\"none\"}],\"findings\":[],\"errors\":0,\"warnings\":0}\n");
+    EXPECT_EQ(r.err, "");
+
     dir.Write("game/ENGINE.exe", "");
     r = Lint({patch, "--json"}, settings);
     EXPECT_EQ(r.status, 1);
