@@ -1,5 +1,6 @@
 #include "core/mod_preview.h"
 
+#include "common/platform_file.h"
 #include "common/profile.h"
 #include "common/safe_write.h"
 #include "common/text_file.h"
@@ -8,6 +9,7 @@
 #include "core/unified_diff.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -245,7 +247,15 @@ std::string FileDiff(const PreviewFile& file) {
         return {};
     if (file.before.find('\0') != std::string::npos || file.after.find('\0') != std::string::npos)
         return "Binary files " + oldName + " and " + file.name + " differ\n";
-    return UnifiedDiff(file.before, file.after, oldName, file.name);
+    // The new text bears the time it would be written at: now.
+    const auto now = std::chrono::system_clock::now();
+    std::chrono::system_clock::time_point changed{};
+    if (file.exists) {
+        std::error_code ec;
+        const auto written = fs::last_write_time(platform::ToFsPath(file.path), ec);
+        changed = ec ? now : std::chrono::file_clock::to_sys(written);
+    }
+    return UnifiedDiff(file.before, file.after, DiffLabel(oldName, changed), DiffLabel(file.name, now));
 }
 
 std::string PreviewDiff(const ModPreview& preview) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <ctime>
 #include <functional>
 #include <unordered_map>
 #include <vector>
@@ -244,6 +246,100 @@ std::vector<std::pair<DiffLine, std::string_view>> DiffLines(std::string_view di
         lines.emplace_back(kind, line);
     }
     return lines;
+}
+
+namespace {
+
+// The escape letter of a byte in a C string, 1 for one written in octal, 0 for one that stands as it is.
+char EscapeOf(unsigned char c) {
+    switch (c) {
+    case '\a':
+        return 'a';
+    case '\b':
+        return 'b';
+    case '\t':
+        return 't';
+    case '\n':
+        return 'n';
+    case '\v':
+        return 'v';
+    case '\f':
+        return 'f';
+    case '\r':
+        return 'r';
+    case '"':
+        return '"';
+    case '\\':
+        return '\\';
+    default:
+        return c < 0x20 || c >= 0x80 ? 1 : 0;
+    }
+}
+
+// Days from 1970-01-01 to the date (proleptic Gregorian calendar).
+long long DaysFromCivil(long long y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+} // namespace
+
+std::string DiffName(std::string_view name) {
+    const bool quoted = std::any_of(name.begin(), name.end(), [](char c) {
+        return c == ' ' || EscapeOf(static_cast<unsigned char>(c)) != 0;
+    });
+    if (!quoted)
+        return std::string(name);
+    std::string out = "\"";
+    for (char ch : name) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        const char escape = EscapeOf(c);
+        if (escape == 0) {
+            out += ch;
+        } else if (escape == 1) {
+            char octal[5];
+            std::snprintf(octal, sizeof octal, "\\%03o", static_cast<unsigned>(c));
+            out += octal;
+        } else {
+            out += '\\';
+            out += escape;
+        }
+    }
+    return out + "\"";
+}
+
+std::string DiffTime(std::chrono::system_clock::time_point time) {
+    using namespace std::chrono;
+    const auto seconds = floor<std::chrono::seconds>(time);
+    const long long nanos = duration_cast<nanoseconds>(time - seconds).count();
+    const std::time_t t = system_clock::to_time_t(seconds);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &t);
+#else
+    localtime_r(&t, &local);
+#endif
+    // The offset from UTC: the local calendar time read as if it were UTC, less the moment itself.
+    const long long localSeconds =
+        DaysFromCivil(local.tm_year + 1900LL, static_cast<unsigned>(local.tm_mon + 1),
+                      static_cast<unsigned>(local.tm_mday)) *
+            86400 +
+        local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    const long long offset = (localSeconds - static_cast<long long>(t)) / 60;
+    const long long absOffset = offset < 0 ? -offset : offset;
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%09lld %c%02lld%02lld",
+                  local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                  local.tm_sec, nanos, offset < 0 ? '-' : '+', absOffset / 60, absOffset % 60);
+    return buffer;
+}
+
+std::string DiffLabel(std::string_view name, std::chrono::system_clock::time_point time) {
+    return DiffName(name) + "\t" + DiffTime(time);
 }
 
 } // namespace zarn

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <regex>
 #include <sstream>
 
 using namespace zarn;
@@ -122,6 +123,7 @@ TEST(CliDiff, NamesAreRelativeToTheGameDirectoryWithThreeLinesOfContext) {
     Scene scene;
     CliRun run = Zarnmod({"diff", scene.patch, "--game", scene.Game()});
     ASSERT_EQ(run.status, 0);
+    run.out = WithoutDiffTimes(run.out);
     EXPECT_NE(
         run.out.find("--- PROGRAM/weather.txt\n+++ PROGRAM/weather.txt\n@@ -1,5 +1,6 @@\n"
                      " // weather\r\n float day = 16.0;\r\n-float night = 8.0;\r\n+float night = 12.0;\r\n"
@@ -159,15 +161,11 @@ TEST(CliDiff, JsonHoldsTheDiffTheStateAndTheRefusals) {
     EXPECT_EQ(json.err, "");
     EXPECT_EQ(json.out.rfind("{\"schema\":1,\"messages\":[],\"state\":\"not-installed\",", 0), 0u)
         << json.out;
-    // The times in the headers are the run's own.
-    const auto withoutTimes = [](std::string text) {
-        for (std::size_t at = text.find("\t"); at != std::string::npos; at = text.find("\t", at + 1))
-            text.erase(at + 1, text.find_first_of("\n\\", at + 1) - at - 1);
-        return text;
-    };
     const std::size_t at = json.out.find(",\"diff\":");
     ASSERT_NE(at, std::string::npos);
-    EXPECT_EQ(withoutTimes(json.out.substr(at)), withoutTimes(",\"diff\":" + JsonString(plain.out) + "}\n"));
+    // The times of the new texts are each run's own.
+    EXPECT_EQ(WithoutDiffTimes(json.out.substr(at)),
+              WithoutDiffTimes(",\"diff\":" + JsonString(plain.out) + "}\n"));
 
     CliRun refused = Zarnmod({"diff", scene.patch, "--game", scene.Game(), "--uninstall", "--json"});
     EXPECT_EQ(refused.status, 1);
@@ -175,4 +173,61 @@ TEST(CliDiff, JsonHoldsTheDiffTheStateAndTheRefusals) {
               std::string::npos)
         << refused.out;
     EXPECT_NE(refused.out.find(",\"diff\":\"\"}"), std::string::npos);
+}
+
+// Names that GNU diff quotes: a blank (also a leading one), a double quote, a tab, a backslash-free
+// 8-bit byte; an edited file and a created one of each kind. GNU patch reads the headers back to the
+// same names and gives what the install gives; the header of an edited file is GNU diff's own.
+TEST(CliDiff, UnusualNamesAreQuotedAsGnuDiffQuotesThem) {
+    if (std::system("patch --version >/dev/null 2>&1") != 0 ||
+        std::system("diff --version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "GNU diff and patch are not installed";
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"my file.txt", "\"PROGRAM/my file.txt\""},           {" lead.txt", "\"PROGRAM/ lead.txt\""},
+        {"say \"hi\".txt", "\"PROGRAM/say \\\"hi\\\".txt\""}, {"tab\tname.txt", "\"PROGRAM/tab\\tname.txt\""},
+        {"caf\xE9.txt", "\"PROGRAM/caf\\351.txt\""},          {"it's$.txt", "PROGRAM/it's$.txt"},
+    };
+    Scene scene;
+    std::string info, blocks;
+    int n = 0;
+    for (const auto& [name, quoted] : names) {
+        ++n;
+        scene.dir.Write("game/PROGRAM/" + name, "a = 1;\r\nb = 2;\r\n");
+        info += "FileName" + std::to_string(n) + "=PROGRAM\\" + name + "\r\nCreateFileName" +
+                std::to_string(n) + "=NEW\\" + name + "\r\n";
+        blocks += "[Search" + std::to_string(n) + "]\r\n**Begin**\r\nb = 2;\r\n**End**\r\n[Replace" +
+                  std::to_string(n) + "]\r\n**Begin**\r\nb = 3;\r\n**End**\r\n[Create" + std::to_string(n) +
+                  "]\r\n**Begin**\r\nnew\r\n**End**\r\n";
+    }
+    scene.patch = scene.dir.Write("mod/odd.zarn", "[Info]\r\nTitle=T\r\nNumOperations=" + std::to_string(n) +
+                                                      "\r\nNumCreate=" + std::to_string(n) + "\r\n" + info +
+                                                      "\r\n" + blocks);
+    CliRun run = Zarnmod({"diff", scene.patch, "--game", scene.Game()});
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    const std::string time = R"(\t\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{9} [+-]\d{4}\n)";
+    for (const auto& [name, quoted] : names) {
+        SCOPED_TRACE(quoted);
+        // GNU diff's header of the file as it is, run in the game directory.
+        const fs::path header = scene.dir.path() / "header.txt";
+        const std::string command = "cd '" + scene.Game() + "' && diff -u 'PROGRAM/" +
+                                    (name == "it's$.txt" ? std::string("it'\\''s$.txt") : name) +
+                                    "' /dev/null | head -n 1 >'" + header.string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const std::string gnu = ReadBytes(header);
+        EXPECT_EQ(gnu.rfind("--- " + quoted + "\t", 0), 0u) << gnu;
+        EXPECT_NE(run.out.find(gnu + "+++ " + quoted + "\t"), std::string::npos) << gnu << run.out;
+        // A created file: from /dev/null, at the start of 1970 in local time.
+        const std::string created = quoted[0] == '"' ? "\"NEW/" + quoted.substr(9) : "NEW/" + name;
+        const std::size_t at = run.out.find("\n+++ " + created + "\t");
+        ASSERT_NE(at, std::string::npos) << created;
+        const std::size_t line = run.out.rfind("\n", at - 1) + 1;
+        EXPECT_TRUE(
+            std::regex_match(run.out.substr(line, at + 1 - line), std::regex("--- /dev/null" + time)));
+        EXPECT_TRUE(std::regex_search(run.out.substr(at + 1), std::regex("^\\+\\+\\+ [^\\t]+" + time)));
+    }
+    const auto patched = scene.Patched(run.out);
+    EXPECT_TRUE(scene.Click());
+    EXPECT_EQ(patched, Snapshot(scene.Game()));
+    EXPECT_FALSE(fs::exists(scene.dir.path() / "copy" / "PROGRAM" / ".rej"));
 }

@@ -1,7 +1,9 @@
 #include "core/unified_diff.h"
 #include "test_support.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <gtest/gtest.h>
 
 using namespace zarn;
@@ -78,4 +80,55 @@ TEST(DiffLines, RemovedLineThatLooksLikeAHeaderIsToldApartByTheHunkCounts) {
                                      DiffLine::Removed, DiffLine::Removed, DiffLine::Removed, DiffLine::Added,
                                      DiffLine::Added, DiffLine::NoNewline, DiffLine::Other}))
         << diff;
+}
+
+TEST(DiffLabel, NamesAreQuotedAsGnuDiffQuotesThem) {
+    const struct {
+        const char* name;
+        const char* label;
+    } cases[] = {
+        {"PROGRAM/weather.txt", "PROGRAM/weather.txt"},
+        {"it's$5&(more)*~.txt", "it's$5&(more)*~.txt"},
+        {"del\x7f.txt", "del\x7f.txt"},
+        {"my file.txt", "\"my file.txt\""},
+        {"say \"hi\"", "\"say \\\"hi\\\"\""},
+        {"back\\slash", "\"back\\\\slash\""},
+        {"tab\there\r\n", "\"tab\\there\\r\\n\""},
+        {"bell\a\b\f\v", "\"bell\\a\\b\\f\\v\""},
+        {"ctl\x01\x1f", "\"ctl\\001\\037\""},
+        {"caf\xE9 \xFF.txt", "\"caf\\351 \\377.txt\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DiffName(c.name), c.label) << c.name;
+}
+
+// Local time with its offset, nanoseconds included; the time zone's own rule, read anew.
+TEST(DiffLabel, TimesAreLocalWithTheirOffset) {
+    using namespace std::chrono;
+    const auto epoch = system_clock::time_point{};
+    const struct {
+        const char* zone;
+        system_clock::time_point time;
+        const char* text;
+    } cases[] = {
+        {"UTC0", epoch, "1970-01-01 00:00:00.000000000 +0000"},
+        {"XYZ-1", epoch, "1970-01-01 01:00:00.000000000 +0100"},
+        {"ABC+5:30", epoch + 1500ms, "1969-12-31 18:30:01.500000000 -0530"},
+        {"UTC0", epoch + seconds(1714566600) + nanoseconds(123456789), "2024-05-01 12:30:00.123456789 +0000"},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv tz("TZ", c.zone);
+#ifdef _WIN32
+        _tzset();
+#else
+        tzset();
+#endif
+        EXPECT_EQ(DiffTime(c.time), c.text) << c.zone;
+        EXPECT_EQ(DiffLabel("a b", c.time), std::string("\"a b\"\t") + c.text);
+    }
+#ifdef _WIN32
+    _tzset();
+#else
+    tzset();
+#endif
 }
