@@ -2,10 +2,13 @@
 #include "maker/ui/frm_main.h"
 #include "qt/qt_ports.h"
 #include "qt/qt_settings_store.h"
+#include "qt/window_command_line.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QScreen>
+
+#include <iostream>
 
 namespace {
 
@@ -24,6 +27,11 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    // --help, --version and a wrong command line end here, before any window or setting.
+    if (const auto commandLine = zarn::ReadWindowCommandLine(zarn::ArgumentsOf(argc, argv),
+                                                             zarn::kMakerProgram, std::cout, std::cerr);
+        commandLine.exitStatus)
+        return *commandLine.exitStatus;
     QApplication app(argc, argv);
     QApplication::setApplicationName("ZarnModMaker");
     QGuiApplication::setDesktopFileName("zarnmodmaker");

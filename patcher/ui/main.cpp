@@ -2,6 +2,7 @@
 #include "patcher/ui/frm_main.h"
 #include "qt/qt_ports.h"
 #include "qt/qt_settings_store.h"
+#include "qt/window_command_line.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,12 +12,18 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <iostream>
 
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
 int main(int argc, char** argv) {
+    // --help, --version and a wrong command line end here, before any window or setting.
+    if (const auto commandLine = zarn::ReadWindowCommandLine(zarn::ArgumentsOf(argc, argv),
+                                                             zarn::kPatcherProgram, std::cout, std::cerr);
+        commandLine.exitStatus)
+        return *commandLine.exitStatus;
 #ifdef __GLIBC__
     // LoadMod and the install share their work out over up to 16 threads. Half as many heaps keep
     // the memory that the threads free at hand for each other, where a heap for each one would hold
@@ -34,20 +41,25 @@ int main(int argc, char** argv) {
     zarn::FrmMain window(settings);
     window.show();
 
-    // A mod-patch given as the first argument (as a file manager does) opens as if chosen.
+    // A mod-patch given (as a file manager does) opens as if chosen: the word that is no option, once
+    // QApplication has taken out its own options.
+    const int at = zarn::ReadWindowCommandLine(zarn::ArgumentsOf(argc, argv), zarn::kPatcherProgram,
+                                               std::cout, std::cerr)
+                       .operandIndex;
 #ifdef _WIN32
     const QStringList args = QApplication::arguments();
     const std::string given =
-        args.size() > 1 ? zarn::ToPath8(QDir::toNativeSeparators(QFileInfo(args.at(1)).absoluteFilePath()))
-                        : "";
+        at > 0 && at < args.size()
+            ? zarn::ToPath8(QDir::toNativeSeparators(QFileInfo(args.at(at)).absoluteFilePath()))
+            : "";
 #else
-    // The bytes the system passed (QApplication took out its own options), which a QString of the
-    // path could not hold when the name is not valid UTF-8.
+    // The bytes the system passed, which a QString of the path could not hold when the name is not
+    // valid UTF-8.
     std::string given;
-    if (argc > 1) {
+    if (at > 0) {
         std::error_code ec;
-        const std::filesystem::path absolute = std::filesystem::absolute(argv[1], ec);
-        given = ec ? std::string(argv[1]) : absolute.lexically_normal().string();
+        const std::filesystem::path absolute = std::filesystem::absolute(argv[at], ec);
+        given = ec ? std::string(argv[at]) : absolute.lexically_normal().string();
     }
 #endif
     if (!given.empty())
