@@ -195,7 +195,7 @@ std::string UsageLine(const CommandSpec& c) {
 std::string Usage(const std::vector<const CommandSpec*>& commands) {
     std::string out;
     for (const CommandSpec* c : commands)
-        out += (out.empty() ? "usage: " : "       ") + UsageLine(*c) + "\n";
+        out += (out.empty() ? "Usage: " : "  or:  ") + UsageLine(*c) + "\n";
     return out;
 }
 
@@ -338,7 +338,7 @@ std::string HelpText() {
     std::vector<OptionId> all;
     for (int id = 0; id < kOptionCount; ++id)
         all.push_back(static_cast<OptionId>(id));
-    std::string out = Usage(AllCommands()) + "       zarnmod --help | --version\n\n";
+    std::string out = Usage(AllCommands()) + "  or:  zarnmod --help | --version\n\n";
     out += Paragraph("Installs and un-installs mod-patches (\".zarn\" files) of the game Zarnholt, checks "
                      "them, shows what they would change, and builds them from a JSON manifest: the work "
                      "of ZarnModPatcher and ZarnModMaker, from the command line.");

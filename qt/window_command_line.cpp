@@ -35,8 +35,8 @@ const std::pair<const char*, bool> kQtOptions[] = {
 
 std::string Usage(const WindowProgram& program) {
     const std::string name = program.name;
-    return "usage: " + name + (program.operand ? std::string(" [") + program.operand + "]" : "") +
-           "\n       " + name + " --help | --version\n";
+    return "Usage: " + name + (program.operand ? std::string(" [") + program.operand + "]" : "") +
+           "\n  or:  " + name + " --help | --version\n";
 }
 
 // Words wrapped to 79 columns.

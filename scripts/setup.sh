@@ -9,6 +9,8 @@ packages=(
     clang-format # CI fails on C++ code that is not as .clang-format writes it
     patch diffutils # the benchmark compares with GNU patch, and its smoke case runs in the tests
     xvfb openbox x11-utils xdotool # the window tests on a real X server, with a window manager
+    libcli11-dev # zarnmod reads its command line with CLI11
+    help2man     # the manual pages, made from the programs' --help at build time
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -86,12 +86,12 @@ INSTANTIATE_TEST_SUITE_P(
 // a terminal of 80 columns.
 TEST(CliHelp, EveryCommandHasAHelpOfItsOwn) {
     const std::string help = HelpText();
-    EXPECT_EQ(help.rfind("usage: zarnmod status PATCH [--game DIR] [--json]\n", 0), 0u) << help;
+    EXPECT_EQ(help.rfind("Usage: zarnmod status PATCH [--game DIR] [--json]\n", 0), 0u) << help;
     EXPECT_EQ(VersionText(), "zarnmod " + std::string(ZARN_VERSION) + "\n");
     for (const char* command : {"", "status", "install", "uninstall", "lint", "diff", "make", "help"}) {
         SCOPED_TRACE(command);
         const std::string own = *command ? CommandHelp(command) : help;
-        ASSERT_EQ(own.rfind("usage: zarnmod ", 0), 0u);
+        ASSERT_EQ(own.rfind("Usage: zarnmod ", 0), 0u);
         const std::string usage = own.substr(7, own.find('\n') - 7);
         EXPECT_NE(help.find(usage + "\n"), std::string::npos) << usage;
         for (std::size_t at = 0; at < own.size(); at = own.find('\n', at) + 1)

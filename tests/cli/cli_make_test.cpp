@@ -138,7 +138,7 @@ TEST_F(MakeFixture, UsageErrorsExitTwo) {
     EXPECT_EQ(runCli({"make", "-o", outPath}, out, err, settings), 2);
     EXPECT_NE(err.str().find("no manifest given"), std::string::npos);
     EXPECT_EQ(runCli({"make", "m.json", "-o"}, out, err, settings), 2);
-    EXPECT_NE(err.str().find("usage: zarnmod status PATCH"), std::string::npos);
+    EXPECT_NE(err.str().find("Usage: zarnmod status PATCH"), std::string::npos);
     EXPECT_NE(err.str().find("zarnmod make MANIFEST.json -o OUT.zarn [--force]"), std::string::npos);
 }
 

@@ -165,7 +165,7 @@ class CliUsage : public ::testing::TestWithParam<UsageCase> {};
 TEST_P(CliUsage, ExitsTwoWithUsageMessage) {
     CliRun run = RunCli(GetParam().args);
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("usage: zarnmod status PATCH [--game DIR] [--json]"), std::string::npos)
+    EXPECT_NE(run.err.find("Usage: zarnmod status PATCH [--game DIR] [--json]"), std::string::npos)
         << run.err;
     EXPECT_EQ(run.out, "");
 }

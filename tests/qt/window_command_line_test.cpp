@@ -59,12 +59,12 @@ const Case kCases[] = {
      "",
      "a.zarn",
      5},
-    {"LongHelp", &kPatcherProgram, {"--help"}, 0, "usage: ZarnModPatcher [MOD-PATCH]\n", "", ""},
+    {"LongHelp", &kPatcherProgram, {"--help"}, 0, "Usage: ZarnModPatcher [MOD-PATCH]\n", "", ""},
     {"ShortHelpWithAModPatch",
      &kPatcherProgram,
      {"a.zarn", "-h"},
      0,
-     "usage: ZarnModPatcher [MOD-PATCH]\n",
+     "Usage: ZarnModPatcher [MOD-PATCH]\n",
      "",
      ""},
     {"Version", &kPatcherProgram, {"--version"}, 0, "ZarnModPatcher 1.", "", ""},
@@ -73,21 +73,21 @@ const Case kCases[] = {
      {"--bogus"},
      2,
      "",
-     "ZarnModPatcher: Unknown option 'bogus'.\nusage: ZarnModPatcher [MOD-PATCH]\n",
+     "ZarnModPatcher: Unknown option 'bogus'.\nUsage: ZarnModPatcher [MOD-PATCH]\n",
      ""},
     {"TwoModPatches",
      &kPatcherProgram,
      {"a.zarn", "b.zarn"},
      2,
      "",
-     "ZarnModPatcher: unexpected argument b.zarn\nusage: ",
+     "ZarnModPatcher: unexpected argument b.zarn\nUsage: ",
      ""},
     {"QtOptionWithoutValue", &kPatcherProgram, {"-platform"}, 2, "", "ZarnModPatcher: Missing value", ""},
     {"MakerHelp",
      &kMakerProgram,
      {"-h"},
      0,
-     "usage: ZarnModMaker\n       ZarnModMaker --help | --version\n",
+     "Usage: ZarnModMaker\n  or:  ZarnModMaker --help | --version\n",
      "",
      ""},
     {"MakerVersion", &kMakerProgram, {"--version"}, 0, "ZarnModMaker 1.", "", ""},
@@ -117,7 +117,7 @@ TEST(WindowCommandLine, ProgramsAnswerWithoutDisplayOrSettings) {
             const int status = pclose(pipe);
             ASSERT_TRUE(WIFEXITED(status));
             EXPECT_EQ(WEXITSTATUS(status), 0);
-            EXPECT_EQ(out.rfind(std::string(option) == "--help" ? "usage: " : WindowVersionText(*program), 0),
+            EXPECT_EQ(out.rfind(std::string(option) == "--help" ? "Usage: " : WindowVersionText(*program), 0),
                       0u)
                 << out;
             EXPECT_TRUE(std::filesystem::is_empty(home.path()));
