@@ -17,6 +17,8 @@ done
 bash scripts/window-tests.sh --build build/ci
 # The Debian package: made with cpack, unpacked into a scratch root, its programs started from there.
 bash scripts/package-test.sh
+# scripts/run.sh as a user starts it, on the ci build.
+bash scripts/run-test.sh
 # The core and its tests on Windows: cross-built with mingw-w64 and run under Wine.
 bash scripts/windows-tests.sh
 echo "== fuzz (${ZARN_FUZZ_SECONDS:-30} s per target, in parallel)"
