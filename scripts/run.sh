@@ -26,13 +26,15 @@ MESSAGE
     exit 1
 fi
 
-# Words that are not options name files, relative ones from where the script was called.
+# A relative file name (a word that names a file from where the script was called, or a mod-patch)
+# is taken from the caller's folder; options and their values (-platform offscreen) pass as they are.
 args=()
 options=true
 for arg in "$@"; do
     if $options && [ "$arg" = "--" ]; then
         options=false
-    elif [ -n "$arg" ] && { ! $options || [ "${arg#-}" = "$arg" ]; } && [ "${arg#/}" = "$arg" ]; then
+    elif [ -n "$arg" ] && { ! $options || [ "${arg#-}" = "$arg" ]; } && [ "${arg#/}" = "$arg" ] &&
+        { [ -e "$caller/$arg" ] || [ "${arg%.zarn}" != "$arg" ]; }; then
         arg="$caller/$arg"
     fi
     args+=("$arg")
