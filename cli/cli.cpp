@@ -87,8 +87,12 @@ bool RefuseUnlessGame(const std::string& gamePath, Report& report) {
     return why.empty();
 }
 
-// Why the action of the command is not the one the button offers, as the status says it.
-std::string Mismatch(const InstallerView& view, bool install) {
+// Why the action button does not offer the command's action, as the status says it; empty when it does.
+std::string Refusal(const InstallerView& view, bool install) {
+    if (!view.Enabled)
+        return std::string("the mod cannot be ") + (install ? "installed" : "un-installed");
+    if (view.Action == (install ? "Install" : "Un-Install"))
+        return {};
     if (install)
         return "the mod is already installed";
     if (view.Status == kStatusPartial)
@@ -123,11 +127,8 @@ int Action(const CliOptions& options, std::ostream& out, std::ostream& err, Sett
     }
     LoadMod(options.operand, gamePath, report, mod, view);
     bool succeeded = false;
-    if (!view.Enabled)
-        report.Say(std::string("the mod cannot be ") + (install ? "installed" : "un-installed") +
-                   "; nothing was changed");
-    else if (view.Action != (install ? "Install" : "Un-Install"))
-        report.Say(Mismatch(view, install) + "; nothing was changed");
+    if (const std::string refusal = Refusal(view, install); !refusal.empty())
+        report.Say(refusal + "; nothing was changed");
     else
         succeeded = RunModAction(options.operand, gamePath, !options.noBackup, report, mod, view).Succeeded();
     PrintState(out, view, report);
@@ -146,10 +147,8 @@ int Diff(const CliOptions& options, std::ostream& out, std::ostream& err, Settin
     LoadMod(options.operand, gamePath, report, mod, view);
     std::string diff;
     bool printed = false;
-    if (!view.Enabled) {
-        report.Say(std::string("the mod cannot be ") + (install ? "installed" : "un-installed"));
-    } else if (view.Action != (install ? "Install" : "Un-Install")) {
-        report.Say(Mismatch(view, install));
+    if (const std::string refusal = Refusal(view, install); !refusal.empty()) {
+        report.Say(refusal);
     } else {
         const ModPreview preview = PreviewModAction(options.operand, gamePath, mod, install);
         diff = PreviewDiff(preview);

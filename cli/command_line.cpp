@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include "common/version.h"
+#include "common/word_wrap.h"
 
 #include <CLI/CLI.hpp>
 
@@ -147,30 +148,8 @@ bool Takes(const CommandSpec& c, OptionId id) {
 
 constexpr std::size_t kWidth = 79;
 
-// Words wrapped to the width; the text starts at `column`, every line after the first at `indent`.
 std::string Wrapped(const std::string& text, std::size_t indent, std::size_t column) {
-    std::string out;
-    bool lineStart = true;
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find(' ', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string word = text.substr(start, end - start);
-        if (!lineStart && column + 1 + word.size() > kWidth) {
-            out += "\n" + std::string(indent, ' ');
-            column = indent;
-            lineStart = true;
-        }
-        if (!lineStart) {
-            out += ' ';
-            ++column;
-        }
-        out += word;
-        column += word.size();
-        lineStart = false;
-        start = end + 1;
-    }
-    return out;
+    return WrapWords(text, kWidth, indent, column);
 }
 
 std::string Paragraph(const std::string& text) {

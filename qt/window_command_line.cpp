@@ -1,6 +1,7 @@
 #include "qt/window_command_line.h"
 
 #include "common/version.h"
+#include "common/word_wrap.h"
 
 #include <QCommandLineParser>
 
@@ -39,22 +40,8 @@ std::string Usage(const WindowProgram& program) {
            "\n  or:  " + name + " --help | --version\n";
 }
 
-// Words wrapped to 79 columns.
 std::string Wrapped(const std::string& text) {
-    std::string out, line;
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find(' ', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string word = text.substr(start, end - start);
-        if (!line.empty() && line.size() + 1 + word.size() > 79) {
-            out += line + "\n";
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + word;
-        start = end + 1;
-    }
-    return out + line + "\n";
+    return WrapWords(text, 79) + "\n";
 }
 
 std::string Help(const WindowProgram& program) {

@@ -1,6 +1,5 @@
-#include "cli/cli.h"
 #include "cli/command_line.h"
-#include "test_support.h"
+#include "cli_run.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -11,29 +10,6 @@ using namespace zarn::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string kExamples = ZARN_EXAMPLES_DIR;
-const std::string kPatch = kExamples + "/LongerNights/LongerNights.zarn";
-const std::string kGame = kExamples + "/game";
-
-struct CliRun {
-    int status = -1;
-    std::string out, err;
-};
-
-CliRun Zarnmod(const std::vector<std::string>& args, SettingsStore& settings) {
-    std::ostringstream out, err;
-    CliRun run;
-    run.status = runCli(args, out, err, settings);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
-
-CliRun Zarnmod(const std::vector<std::string>& args) {
-    MemorySettingsStore settings;
-    return Zarnmod(args, settings);
-}
 
 struct HelpCase {
     const char* name;
@@ -57,7 +33,7 @@ TEST_P(CliHelp, PrintsToStdoutAndDoesNothingElse) {
     for (std::string& a : args)
         if (a == "GAME")
             a = dir.str();
-    CliRun run = Zarnmod(args, settings);
+    CliRun run = RunCli(args, settings);
     const std::string expected = c.expected == "HELP"      ? HelpText()
                                  : c.expected == "VERSION" ? VersionText()
                                                            : CommandHelp(c.expected);
@@ -121,7 +97,7 @@ TEST(CliHelp, ReadmeShowsTheHelpAsItIs) {
 }
 
 TEST(CliOptions, GlobalOptionsAndValuesStandAnywhere) {
-    const CliRun plain = Zarnmod({"status", kPatch, "--game", kGame, "--json"});
+    const CliRun plain = RunCli({"status", kPatch, "--game", kGame, "--json"});
     ASSERT_EQ(plain.status, 0);
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"--json", "status", kPatch, "--game", kGame},
@@ -129,7 +105,7 @@ TEST(CliOptions, GlobalOptionsAndValuesStandAnywhere) {
              {"status", "--game=" + kGame, kPatch, "--json"},
              {"status", "--game", "/elsewhere", kPatch, "--game", kGame, "--json"},
          }) {
-        const CliRun run = Zarnmod(args);
+        const CliRun run = RunCli(args);
         EXPECT_EQ(run.out, plain.out) << args.front();
         EXPECT_EQ(run.status, 0);
     }
@@ -164,7 +140,7 @@ class CliRefusedLine : public ::testing::TestWithParam<UsageCase> {};
 TEST_P(CliRefusedLine, NamesTheProblemAndExitsTwo) {
     TempDir dir;
     MemorySettingsStore settings;
-    CliRun run = Zarnmod(GetParam().args, settings);
+    CliRun run = RunCli(GetParam().args, settings);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "zarnmod: " + GetParam().problem + "\n" + UsageText());
     EXPECT_EQ(run.out, "");

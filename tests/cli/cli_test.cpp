@@ -1,5 +1,4 @@
-#include "cli/cli.h"
-#include "test_support.h"
+#include "cli_run.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -8,29 +7,6 @@ using namespace zarn;
 using namespace zarn::test;
 
 namespace {
-
-const std::string kExamples = ZARN_EXAMPLES_DIR;
-const std::string kPatch = kExamples + "/LongerNights/LongerNights.zarn";
-const std::string kGame = kExamples + "/game";
-
-struct CliRun {
-    int status = -1;
-    std::string out, err;
-};
-
-CliRun RunCli(const std::vector<std::string>& args, SettingsStore& settings) {
-    std::ostringstream out, err;
-    CliRun run;
-    run.status = runCli(args, out, err, settings);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
-
-CliRun RunCli(const std::vector<std::string>& args) {
-    MemorySettingsStore settings;
-    return RunCli(args, settings);
-}
 
 const std::string kExampleJson =
     "{\"schema\":1,\"messages\":[],\"state\":\"not-installed\",\"title\":\"Longer "
