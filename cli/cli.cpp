@@ -151,7 +151,7 @@ int Diff(const CliOptions& options, std::ostream& out, std::ostream& err, Settin
         report.Say(refusal);
     } else {
         const ModPreview preview = PreviewModAction(options.operand, gamePath, mod, install);
-        diff = PreviewDiff(preview);
+        diff = PreviewDiff(preview, DiffHeaders::Gnu);
         printed = preview.problem.empty();
         if (!printed)
             report.Say("the support directory cannot be copied: " + preview.problem);

@@ -241,12 +241,14 @@ std::string CreateStateText(const ModPreview& preview, const CreatePreview& c) {
     return preview.install && c.fileIndex >= 0 ? "will be created" : "not there";
 }
 
-std::string FileDiff(const PreviewFile& file) {
+std::string FileDiff(const PreviewFile& file, DiffHeaders headers) {
     const std::string oldName = file.exists ? file.name : "/dev/null";
     if (file.before == file.after)
         return {};
     if (file.before.find('\0') != std::string::npos || file.after.find('\0') != std::string::npos)
         return "Binary files " + oldName + " and " + file.name + " differ\n";
+    if (headers == DiffHeaders::Names)
+        return UnifiedDiff(file.before, file.after, oldName, file.name);
     // The new text bears the time it would be written at: now.
     const auto now = std::chrono::system_clock::now();
     std::chrono::system_clock::time_point changed{};
@@ -258,10 +260,10 @@ std::string FileDiff(const PreviewFile& file) {
     return UnifiedDiff(file.before, file.after, DiffLabel(oldName, changed), DiffLabel(file.name, now));
 }
 
-std::string PreviewDiff(const ModPreview& preview) {
+std::string PreviewDiff(const ModPreview& preview, DiffHeaders headers) {
     std::string out;
     for (const PreviewFile& file : preview.files)
-        out += FileDiff(file);
+        out += FileDiff(file, headers);
     return out;
 }
 

@@ -64,11 +64,15 @@ std::string StateText(const OperationPreview& op);
 // "exists" or "will be created" for an install; "exists" or "not there" for an un-install.
 std::string CreateStateText(const ModPreview& preview, const CreatePreview& c);
 
+// The header lines of a diff: the names alone, to be read in a window, or as GNU diff writes them
+// (name, tab and time; an unusual name quoted: see DiffLabel), for GNU patch.
+enum class DiffHeaders { Names, Gnu };
+
 // The unified diff of one file, names relative to the game directory; "/dev/null" stands for a file
 // that is not there yet. A file holding a NUL byte gets GNU diff's one line for binary files.
-std::string FileDiff(const PreviewFile& file);
+std::string FileDiff(const PreviewFile& file, DiffHeaders headers = DiffHeaders::Names);
 // The diffs of all files, in the order of ModPreview::files.
-std::string PreviewDiff(const ModPreview& preview);
+std::string PreviewDiff(const ModPreview& preview, DiffHeaders headers = DiffHeaders::Names);
 
 // The rows of the details window: one per operation, one per created file, one for the support
 // directory; `files` are the ones whose diff the row shows.

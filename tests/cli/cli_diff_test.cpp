@@ -1,6 +1,8 @@
 #include "cli/cli.h"
 #include "cli/json_writer.h"
+#include "common/code_page.h"
 #include "core/install.h"
+#include "core/unified_diff.h"
 #include "test_support.h"
 
 #include <cstdlib>
@@ -217,8 +219,9 @@ TEST(CliDiff, UnusualNamesAreQuotedAsGnuDiffQuotesThem) {
         const std::string gnu = ReadBytes(header);
         EXPECT_EQ(gnu.rfind("--- " + quoted + "\t", 0), 0u) << gnu;
         EXPECT_NE(run.out.find(gnu + "+++ " + quoted + "\t"), std::string::npos) << gnu << run.out;
-        // A created file: from /dev/null, at the start of 1970 in local time.
-        const std::string created = quoted[0] == '"' ? "\"NEW/" + quoted.substr(9) : "NEW/" + name;
+        // A created file, named as the install names it on this file system: from /dev/null, at the
+        // start of 1970 in local time.
+        const std::string created = DiffName("NEW/" + NativeFromPatch(name));
         const std::size_t at = run.out.find("\n+++ " + created + "\t");
         ASSERT_NE(at, std::string::npos) << created;
         const std::size_t line = run.out.rfind("\n", at - 1) + 1;

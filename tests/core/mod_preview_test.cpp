@@ -75,9 +75,9 @@ TEST(ModPreview, RowsForEveryStateOfAnInstall) {
                                         {"", "support: Sky", "2 files to copy", {0, 1}},
                                     }));
     EXPECT_EQ(preview.files[2].after, "night = 12;\r\nfog = 2;\r\nfog = 1;\r\nrain = 20;\r\n");
-    EXPECT_EQ(WithoutDiffTimes(RowDiff(preview, DetailsRows(preview)[6])),
+    EXPECT_EQ(RowDiff(preview, DetailsRows(preview)[6]),
               "--- /dev/null\n+++ PROGRAM/new.txt\n@@ -0,0 +1 @@\n+new\n\\ No newline at end of file\n");
-    EXPECT_EQ(WithoutDiffTimes(RowDiff(preview, DetailsRows(preview)[7])),
+    EXPECT_EQ(RowDiff(preview, DetailsRows(preview)[7]),
               "--- /dev/null\n+++ RESOURCE/a.txt\n@@ -0,0 +1 @@\n+a\n\\ No newline at end of file\n"
               "--- /dev/null\n+++ RESOURCE/b/c.txt\n@@ -0,0 +1 @@\n+c\n\\ No newline at end of file\n");
 }
@@ -98,9 +98,8 @@ TEST(ModPreview, UninstallTakesOperationsOutAndLeavesDeletionsAndCreatedFiles) {
                                         {"2", "PROGRAM\\weather.txt", "deletion", {0}},
                                         {"1", "create: PROGRAM\\new.txt", "exists", {}},
                                     }));
-    EXPECT_EQ(WithoutDiffTimes(PreviewDiff(preview)),
-              "--- PROGRAM/weather.txt\n+++ PROGRAM/weather.txt\n@@ -1,2 +1,2 @@\n"
-              "-night = 12;\r\n+night = 8;\r\n rain = 20;\r\n");
+    EXPECT_EQ(PreviewDiff(preview), "--- PROGRAM/weather.txt\n+++ PROGRAM/weather.txt\n@@ -1,2 +1,2 @@\n"
+                                    "-night = 12;\r\n+night = 8;\r\n rain = 20;\r\n");
 }
 
 TEST(ModPreview, OperationsAfterAMissingFileAreNotChecked) {

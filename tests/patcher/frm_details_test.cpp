@@ -70,17 +70,16 @@ TEST(FrmDetailsWindow, ShowsOneRowPerOperationCreatedFileAndSupportDirectoryWith
 
     auto* diff = details->findChild<QTextEdit*>("txtDiff");
     EXPECT_TRUE(diff->isReadOnly());
-    EXPECT_TRUE(QString::fromStdString(WithoutDiffTimes(diff->toPlainText().toStdString()))
-                    .startsWith("--- PROGRAM/weather.txt\n+++ PROGRAM/weather.txt\n@@ -1,4 +1,4 @@"))
+    EXPECT_TRUE(
+        diff->toPlainText().startsWith("--- PROGRAM/weather.txt\n+++ PROGRAM/weather.txt\n@@ -1,4 +1,4 @@"))
         << diff->toPlainText().toStdString();
     EXPECT_EQ(LineColour(diff, "-float nightLength"), FrmDetails::RemovedColour(details->palette()));
     EXPECT_EQ(LineColour(diff, "+float nightLength"), FrmDetails::AddedColour(details->palette()));
     EXPECT_NE(LineColour(diff, " int rainChance"), FrmDetails::AddedColour(details->palette()));
 
     list->setCurrentItem(list->topLevelItem(2));
-    EXPECT_EQ(WithoutDiffTimes(diff->toPlainText().toStdString()),
-              "--- /dev/null\n+++ RESOURCE/Sky/stars.txt\n@@ -0,0 +1,2 @@\n"
-              "+starColour = white\n+starSize = 2");
+    EXPECT_EQ(diff->toPlainText(), "--- /dev/null\n+++ RESOURCE/Sky/stars.txt\n@@ -0,0 +1,2 @@\n"
+                                   "+starColour = white\n+starSize = 2");
 
     // After the install the open window shows the new state.
     QTest::mouseClick(app.Find<QPushButton>("cmdMOD"), Qt::LeftButton);
