@@ -164,15 +164,12 @@ int Diff(const CliOptions& options, std::ostream& out, std::ostream& err, Settin
 }
 
 int Make(const CliOptions& options, std::ostream& out, std::ostream& err) {
-    Report report(err, options.json);
+    if (!options.json)
+        return MakePatch(options.operand, options.output, options.force, out, err);
+    Report report(err, true);
     const MakeOutcome made = BuildPatch(options.operand, options.output, options.force, report);
-    if (report.Json())
-        out << "{" << report.JsonHead() << ",\"output\":" << JsonNativeString(options.output)
-            << ",\"written\":" << (made.written ? "true" : "false") << ",\"entries\":" << made.entries
-            << "}\n";
-    else if (made.written)
-        out << "Wrote " << options.output << " (" << made.entries
-            << (made.entries == 1 ? " entry" : " entries") << ")\n";
+    out << "{" << report.JsonHead() << ",\"output\":" << JsonNativeString(options.output)
+        << ",\"written\":" << (made.written ? "true" : "false") << ",\"entries\":" << made.entries << "}\n";
     return made.written ? 0 : 1;
 }
 

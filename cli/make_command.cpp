@@ -1,6 +1,7 @@
 #include "cli/make_command.h"
 
 #include "cli/json_reader.h"
+#include "common/code_page.h"
 #include "common/platform_file.h"
 #include "common/text_file.h"
 #include "maker/patch_draft.h"
@@ -226,8 +227,8 @@ int MakePatch(const std::string& manifestPath, const std::string& outPath, bool 
     Report report(err, false);
     const MakeOutcome made = BuildPatch(manifestPath, outPath, force, report);
     if (made.written)
-        out << "Wrote " << outPath << " (" << made.entries << (made.entries == 1 ? " entry" : " entries")
-            << ")\n";
+        out << TerminalEncoder(1)("Wrote " + outPath) << " (" << made.entries
+            << (made.entries == 1 ? " entry" : " entries") << ")\n";
     return made.written ? 0 : 1;
 }
 
