@@ -18,6 +18,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A diff with the times of its header lines taken out, tab and all ("--- a.txt\t2024-05-01
+// 12:30:00.123456789 +0200" becomes "--- a.txt"); also where the tab is written "\t", as in JSON.
+std::string WithoutDiffTimes(const std::string& diff) {
+    static const std::regex time(R"((\t|\\t)\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{9} [+-]\d{4})");
+    return std::regex_replace(diff, time, "");
+}
+
 std::map<std::string, std::string> Snapshot(const fs::path& root) {
     std::map<std::string, std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(root))

@@ -95,8 +95,4 @@ struct ScopedLocale {
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& content);
 
-// A diff with the times of its header lines taken out, tab and all ("--- a.txt\t2024-05-01
-// 12:30:00.123456789 +0200" becomes "--- a.txt"); also where the tab is written "\t", as in JSON.
-std::string WithoutDiffTimes(const std::string& diff);
-
 } // namespace zarn::test
