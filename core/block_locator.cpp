@@ -1,7 +1,7 @@
 #include "core/block_locator.h"
 
 #include "common/ascii.h"
-#include "core/parallel.h"
+#include "common/parallel.h"
 
 #include <algorithm>
 
@@ -68,7 +68,7 @@ std::size_t FirstAtOrAfter(const std::vector<std::size_t>& positions, std::size_
 BlockIndex::BlockIndex(std::string_view text) {
     // A large text is scanned in stretches side by side, and what they found taken in text order.
     constexpr std::size_t kStretch = 1 << 20;
-    const std::size_t stretches = std::max<std::size_t>(1, std::min<std::size_t>(16, text.size() / kStretch));
+    const std::size_t stretches = std::max<std::size_t>(1, std::min(kMaxThreads, text.size() / kStretch));
     std::vector<Found> found(stretches);
     ForEachIndex(
         stretches,

@@ -1,12 +1,12 @@
 #include "core/install.h"
 
 #include "common/code_page.h"
+#include "common/parallel.h"
 #include "common/platform_file.h"
 #include "common/safe_write.h"
 #include "common/text_file.h"
 #include "core/game_folder.h"
 #include "core/game_paths.h"
-#include "core/parallel.h"
 #include "core/splice.h"
 
 #include <algorithm>
@@ -95,7 +95,7 @@ bool ListSupportTree(const fs::path& dir, const std::string& prefix, int depth,
 struct EditedFile {
     std::vector<std::string> paths; // every spelling met, in the order of the operations
     std::vector<long> ops;          // rising
-    std::optional<FileId> id;
+    std::optional<platform::FileIdentity> id;
     std::string backupOf; // the path of the list entry whose backup this click makes; empty for none
 
     std::vector<long> pending; // the operations this click applies
@@ -105,7 +105,7 @@ struct EditedFile {
 };
 
 struct CreatedFile {
-    std::optional<FileId> id;
+    std::optional<platform::FileIdentity> id;
     std::string error; // a folder that could not be made
     std::size_t write = kNone;
 };
@@ -129,8 +129,10 @@ private:
     bool StopForSupport(const std::string& error);
     bool StopForBackup(const std::string& file, const std::string& error);
     std::string StopNote() const;
-    bool AlreadyBackedUp(const std::optional<FileId>& id) const { return id && backedUp_.count(*id) > 0; }
-    void MarkBackedUp(const std::optional<FileId>& id) {
+    bool AlreadyBackedUp(const std::optional<platform::FileIdentity>& id) const {
+        return id && backedUp_.count(*id) > 0;
+    }
+    void MarkBackedUp(const std::optional<platform::FileIdentity>& id) {
         if (id)
             backedUp_.insert(*id);
     }
@@ -150,8 +152,8 @@ private:
     bool install_ = false;
     ActionOutcome outcome_;
     std::vector<EditedFile> files_;
-    std::vector<CreatedFile> created_; // indexed by M, element 0 unused
-    std::set<FileId> backedUp_;        // one backup per file and click
+    std::vector<CreatedFile> created_;          // indexed by M, element 0 unused
+    std::set<platform::FileIdentity> backedUp_; // one backup per file and click
     std::set<std::string> backupNames_;
     std::vector<long> deletions_; // un-installed operations whose removed text cannot be put back
     SafeWriteBatch edits_;
@@ -183,7 +185,7 @@ bool ModAction::Consistent() const {
 // changes, so that a file replaced by the support copy is still known as the same one.
 void ModAction::Plan() {
     std::unordered_map<std::string, std::size_t> byPath;
-    std::map<FileId, std::size_t> byId;
+    std::map<platform::FileIdentity, std::size_t> byId;
     for (long n = 1; n <= mod_.OpCount; ++n) {
         const std::string& path = mod_.TargetPaths[n];
         auto known = byPath.find(path);
@@ -191,7 +193,7 @@ void ModAction::Plan() {
         if (known != byPath.end()) {
             index = known->second;
         } else {
-            std::optional<FileId> id = IdentityOf(path);
+            std::optional<platform::FileIdentity> id = platform::IdentityOf(path);
             auto sameFile = id ? byId.find(*id) : byId.end();
             if (sameFile != byId.end()) {
                 index = sameFile->second;
@@ -223,7 +225,7 @@ void ModAction::Plan() {
     if (install_) {
         created_.resize(static_cast<std::size_t>(mod_.CreateFileCount) + 1);
         for (long m = 1; m <= mod_.CreateFileCount; ++m)
-            created_[m].id = IdentityOf(mod_.CreatePaths[m]);
+            created_[m].id = platform::IdentityOf(mod_.CreatePaths[m]);
     }
 }
 
@@ -288,7 +290,7 @@ bool ModAction::CopySupportDir() {
         std::string content;
         if (auto read = TryReadFile(from, content); !read)
             return stop(false, from, read.error);
-        const std::optional<FileId> id = IdentityOf(to);
+        const std::optional<platform::FileIdentity> id = platform::IdentityOf(to);
         const std::size_t copy =
             copies.Add(to, content, WriteTarget::CreateOrReplace, WritableCopyPermissionsOf(from));
         if (!copies.Result(copy))
@@ -330,7 +332,8 @@ bool ModAction::EditGameFiles() {
     SafeWriteBatch backups;
     std::vector<std::string> backupOf;
     std::vector<std::string> made; // folders of created files
-    auto stageBackup = [&](const std::string& of, const std::string& text, const std::optional<FileId>& id) {
+    auto stageBackup = [&](const std::string& of, const std::string& text,
+                           const std::optional<platform::FileIdentity>& id) {
         const std::size_t b = backups.Add(TakeBackupName(of), text, WriteTarget::New, PermissionsOf(of));
         backupOf.push_back(of);
         MarkBackedUp(id);

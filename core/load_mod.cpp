@@ -2,13 +2,13 @@
 
 #include "common/ascii.h"
 #include "common/code_page.h"
+#include "common/parallel.h"
 #include "common/platform_file.h"
 #include "common/profile.h"
 #include "common/text_file.h"
 #include "core/block_locator.h"
 #include "core/game_folder.h"
 #include "core/game_paths.h"
-#include "core/parallel.h"
 #include "core/text_search.h"
 
 #include <algorithm>
@@ -18,12 +18,6 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
-#ifndef _WIN32
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace zarn {
 namespace {
@@ -117,13 +111,7 @@ private:
 
 // Calls work(i) for every i below count, in chunks spread over a few threads.
 void ForChunks(std::size_t count, const std::function<void(std::size_t)>& work) {
-    constexpr std::size_t kChunk = 128;
-    ForEachIndex((count + kChunk - 1) / kChunk,
-                 [&](std::size_t c) {
-                     for (std::size_t i = c * kChunk; i < std::min(count, (c + 1) * kChunk); ++i)
-                         work(i);
-                 },
-                 1);
+    ForEachIndexInChunks(count, 128, work);
 }
 
 // How the walk over the operations ended before its normal end.
@@ -150,58 +138,15 @@ std::optional<Stamp> StampOf(const std::string& path) {
     return stamp;
 }
 
-// The bytes of the mod-patch. A large one is read in a few stretches side by side, into memory
-// that is not cleared first; anything unusual (and every other system) goes to TryReadFile, which
-// gives the failure its message.
+// The bytes of the mod-patch, read in one block.
 struct PatchText {
-    std::unique_ptr<char[]> bytes;
-    std::string read;
+    platform::FileBytes bytes;
     std::string_view view;
 };
 
 FileResult ReadPatch(const std::string& path, PatchText& out) {
-#ifndef _WIN32
-    constexpr std::size_t kStretch = 4 << 20;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-        static_cast<std::size_t>(st.st_size) >= 2 * kStretch) {
-        const auto size = static_cast<std::size_t>(st.st_size);
-        out.bytes.reset(new char[size]);
-        const std::size_t stretches = std::min<std::size_t>(8, size / kStretch);
-        std::vector<char> whole(stretches, 1);
-        ForEachIndex(
-            stretches,
-            [&](std::size_t i) {
-                std::size_t from = size * i / stretches;
-                const std::size_t to = size * (i + 1) / stretches;
-                while (from < to) {
-                    const ssize_t n =
-                        ::pread(fd, out.bytes.get() + from, to - from, static_cast<off_t>(from));
-                    if (n < 0 && errno == EINTR)
-                        continue;
-                    if (n <= 0) {
-                        whole[i] = 0;
-                        return;
-                    }
-                    from += static_cast<std::size_t>(n);
-                }
-            },
-            1);
-        char more = 0;
-        const bool ended = ::pread(fd, &more, 1, static_cast<off_t>(size)) == 0; // it did not grow
-        const bool closed = ::close(fd) == 0;
-        if (ended && closed && std::all_of(whole.begin(), whole.end(), [](char w) { return w != 0; })) {
-            out.view = std::string_view(out.bytes.get(), size);
-            return {};
-        }
-        out.bytes.reset();
-    } else if (fd >= 0) {
-        ::close(fd);
-    }
-#endif
-    FileResult result = TryReadFile(path, out.read);
-    out.view = out.read;
+    FileResult result = TryReadFile(path, out.bytes);
+    out.view = out.bytes.View();
     return result;
 }
 

@@ -76,7 +76,7 @@ private:
     // The file of a path, read at first use; files are told apart by identity, so two spellings of
     // one file are one file.
     std::size_t FileOf(const std::string& path) {
-        const std::optional<FileId> id = IdentityOf(path);
+        const std::optional<platform::FileIdentity> id = platform::IdentityOf(path);
         Key key = id ? Key(*id) : Key(path);
         if (auto it = byKey_.find(key); it != byKey_.end())
             return it->second;
@@ -100,7 +100,7 @@ private:
     void Operations(const ProfileSection& info);
     void Creates(const ProfileSection& info);
 
-    using Key = std::variant<FileId, std::string>;
+    using Key = std::variant<platform::FileIdentity, std::string>;
     const std::string& modFileName_;
     const std::string& gamePath_;
     const LoadedMod& mod_;
