@@ -46,6 +46,16 @@ struct FileIdentity {
 // Empty when the file cannot be inspected.
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
+// When and what a file was: another file, another size or another time of change tells that it changed.
+struct FileStamp {
+    FileIdentity id;
+    std::uint64_t size = 0;
+    std::int64_t changed = 0; // the time of the last change, in the system's own unit
+    bool operator==(const FileStamp&) const = default;
+};
+// Empty when the file cannot be inspected.
+std::optional<FileStamp> StampOf(const std::string& path);
+
 enum class PathKind { Missing, File, Directory };
 
 // What a path names; links are followed.

@@ -105,6 +105,23 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
     return FileIdentity{fi.dwVolumeSerialNumber, (std::uint64_t{fi.nFileIndexHigh} << 32) | fi.nFileIndexLow};
 }
 
+std::optional<FileStamp> StampOf(const std::string& path) {
+    HANDLE h = OpenForInformation(path);
+    if (h == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION fi{};
+    BOOL ok = ::GetFileInformationByHandle(h, &fi);
+    ::CloseHandle(h);
+    if (!ok)
+        return std::nullopt;
+    FileStamp stamp;
+    stamp.id = {fi.dwVolumeSerialNumber, (std::uint64_t{fi.nFileIndexHigh} << 32) | fi.nFileIndexLow};
+    stamp.size = (std::uint64_t{fi.nFileSizeHigh} << 32) | fi.nFileSizeLow;
+    stamp.changed = static_cast<std::int64_t>((std::uint64_t{fi.ftLastWriteTime.dwHighDateTime} << 32) |
+                                              fi.ftLastWriteTime.dwLowDateTime);
+    return stamp;
+}
+
 // GetFileAttributesA, which tells of a link itself; the attributes of the file it names follow.
 bool Inspect(const std::string& path, PathInfo& info, ErrorCode& err) {
     info = {};

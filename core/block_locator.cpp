@@ -104,13 +104,20 @@ std::size_t BlockIndex::EndAt(std::size_t pos) const {
     return FirstAtOrAfter(ends_, pos);
 }
 
-bool BlockText(std::string_view text, long b, long e, std::string& out) {
+bool BlockText(std::string_view text, long b, long e, std::string_view& out) {
     long length = e - b - 13;
     if (length < 0)
         return false;
     std::size_t start = static_cast<std::size_t>(b + 11 - 1);
-    out = start >= text.size() ? std::string()
-                               : std::string(text.substr(start, static_cast<std::size_t>(length)));
+    out = start >= text.size() ? std::string_view() : text.substr(start, static_cast<std::size_t>(length));
+    return true;
+}
+
+bool BlockText(std::string_view text, long b, long e, std::string& out) {
+    std::string_view view;
+    if (!BlockText(text, b, e, view))
+        return false;
+    out = view;
     return true;
 }
 

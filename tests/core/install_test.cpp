@@ -538,13 +538,6 @@ BigMod MakeBigMod() {
     return big;
 }
 
-void WriteTree(const fs::path& root, const std::map<std::string, std::string>& files) {
-    for (const auto& [relative, content] : files) {
-        fs::create_directories((root / relative).parent_path());
-        WriteBytes(root / relative, content);
-    }
-}
-
 } // namespace
 
 namespace {
