@@ -47,19 +47,23 @@ class FileList {
 public:
     explicit FileList(std::vector<std::string>& files) : files_(files) { files_.clear(); }
     // `hash` is TextHash(entry), worked out beforehand.
-    void Add(std::size_t hash, const std::string& entry) {
+    void Add(std::size_t hash, std::string_view entry) {
         auto [first, last] = byHash_.equal_range(hash);
         for (auto it = first; it != last; ++it)
             if (files_[it->second] == entry)
                 return;
         byHash_.emplace(hash, files_.size());
-        files_.push_back(entry);
+        files_.emplace_back(entry);
     }
 
 private:
     std::vector<std::string>& files_;
     std::unordered_multimap<std::size_t, std::size_t> byHash_; // hash -> index in files_
 };
+
+// Each thread reads the game files into the memory it read the file before into: fresh memory for
+// every file would cost each of its pages a fault.
+thread_local std::string tFileText;
 
 // How the walk over the operations ended before its normal end.
 enum class Stop { None, Invalid, FileNotFound, UnsafePath };
@@ -163,17 +167,18 @@ bool Loader::TakeCounts() {
     if (mod_.OpCount < 0)
         return Invalid();
     const std::size_t ops = static_cast<std::size_t>(mod_.OpCount) + 1;
-    for (auto* texts : {&mod_.SearchTexts, &mod_.ReplaceTexts, &mod_.TargetPaths})
-        texts->assign(ops, std::string());
+    const bool creates = mod_.CreateFileCount >= 0;
+    for (auto* texts : {&mod_.SearchTexts, &mod_.ReplaceTexts, &mod_.TargetPaths}) {
+        texts->assign(ops, creates ? "0" : "");
+        texts->front().clear();
+    }
     mod_.OpInstalled.assign(ops, false);
-    if (mod_.CreateFileCount < 0)
+    if (!creates)
         return Invalid();
-    const std::size_t creates = static_cast<std::size_t>(mod_.CreateFileCount) + 1;
-    for (auto* texts : {&mod_.CreatePaths, &mod_.CreateTexts})
-        texts->assign(creates, std::string());
-    for (auto* texts :
-         {&mod_.SearchTexts, &mod_.ReplaceTexts, &mod_.TargetPaths, &mod_.CreatePaths, &mod_.CreateTexts})
-        std::fill(texts->begin() + 1, texts->end(), "0");
+    for (auto* texts : {&mod_.CreatePaths, &mod_.CreateTexts}) {
+        texts->assign(static_cast<std::size_t>(mod_.CreateFileCount) + 1, "0");
+        texts->front().clear();
+    }
     list_.emplace(view_.Files);
     mod_.SupportDir = plan_.supportDir = patch_.supportDir;
     PlanEntries();
@@ -186,11 +191,10 @@ void Loader::PlanEntries() {
     plan_.ops.resize(static_cast<std::size_t>(mod_.OpCount) + 1);
     plan_.creates.resize(static_cast<std::size_t>(mod_.CreateFileCount) + 1);
     nameHash_.assign(plan_.ops.size(), 0);
-    ForEachIndexInChunks(plan_.ops.size() - 1, kChunk, [&](std::size_t i) {
-        const PatchOperation& op = patch_.ops[i + 1];
-        plan_.ops[i + 1].entryName = op.entryName;
-        nameHash_[i + 1] = TextHash(op.entryName);
-    });
+    for (std::size_t n = 1; n < plan_.ops.size(); ++n) {
+        plan_.ops[n].entryName = patch_.ops[n].entryName;
+        nameHash_[n] = TextHash(patch_.ops[n].entryName);
+    }
     for (std::size_t m = 1; m < plan_.creates.size(); ++m)
         plan_.creates[m].name = patch_.creates[m].name;
 }
@@ -287,18 +291,19 @@ void Loader::SearchFiles() {
     std::vector<std::vector<std::size_t>> found(plan_.files.size());
     ForEachIndex(plan_.files.size(), [&](std::size_t f) {
         PlannedFile& file = plan_.files[f];
-        platform::FileBytes bytes;
-        file.read = TryReadFile(file.path, bytes);
-        file.size = bytes.size;
-        file.hash = TextHash(bytes.View());
+        std::string& text = tFileText;
+        file.read = TryReadFile(file.path, text);
+        file.size = text.size();
+        file.hash = TextHash(text);
         std::vector<std::string_view> needles;
         needles.reserve(2 * file.ops.size());
         for (long n : file.ops) {
             needles.push_back(plan_.ops[n].search);
             needles.push_back(plan_.ops[n].replace);
         }
-        found[f] = FindFirstOccurrences(bytes.View(), needles, Case::IgnoreAscii);
+        found[f] = FindFirstOccurrences(text, needles, Case::IgnoreAscii);
     });
+    tFileText = std::string();
     for (std::size_t f = 0; f < plan_.files.size(); ++f) {
         const std::vector<long>& ops = plan_.files[f].ops;
         for (std::size_t i = 0; i < ops.size(); ++i) {
@@ -329,7 +334,7 @@ void Loader::ReportOperations() {
             ++installed_;
             mod_.OpInstalled[n] = true;
         }
-        list_->Add(nameHash_[n], op.entryName);
+        list_->Add(nameHash_[n], patch_.ops[n].entryName);
     }
 }
 
@@ -374,20 +379,22 @@ bool Loader::ResolveCreates() {
             return false;
         }
         mod_.CreatePaths[m] = create.path = match.path;
+        create.exists = match.exists; // for now: nothing at all of that name, or something
         if (!p.whole)
             return Invalid();
         create.text = p.text;
         createsReached_ = m;
-        const std::string entry = "create: " + p.name;
+        const std::string entry = std::string("create: ").append(p.name);
         list_->Add(TextHash(entry), entry);
     }
     return true;
 }
 
+// Only a file counts; where the look-up found nothing of the name at all, there is none.
 void Loader::CountCreatedFiles() {
     ForEachIndexInChunks(static_cast<std::size_t>(createsReached_), kChunk, [&](std::size_t i) {
         PlannedCreate& create = plan_.creates[i + 1];
-        create.exists = FileExists(create.path);
+        create.exists = create.exists && FileExists(create.path);
     });
     for (long m = 1; m <= createsReached_; ++m)
         installed_ += plan_.creates[m].exists;

@@ -52,7 +52,7 @@ PatchOperation ParseOperation(std::string_view text, const ProfileSection& info,
         op.replaceWhole = Text(text, b, e, op.replaceText);
         op.replaceMissing = op.replace.h == 0 || b == 0 || e == 0;
     }
-    op.keyValue = info.Get("FileName" + std::to_string(n));
+    op.keyValue = info.GetView("FileName" + std::to_string(n));
     op.entryName = EntryName(op.keyValue);
     op.inside = IsInsideGameDirectory(op.entryName);
     return op;
@@ -60,7 +60,7 @@ PatchOperation ParseOperation(std::string_view text, const ProfileSection& info,
 
 PatchCreate ParseCreate(std::string_view text, const ProfileSection& info, const BlockIndex& blocks, long m) {
     PatchCreate create;
-    create.keyValue = info.Get("CreateFileName" + std::to_string(m));
+    create.keyValue = info.GetView("CreateFileName" + std::to_string(m));
     create.name = EntryName(create.keyValue);
     create.inside = IsInsideGameDirectory(create.name);
     create.block = Locate(blocks, BlockKind::Create, m);

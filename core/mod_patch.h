@@ -33,9 +33,9 @@ struct PatchOperation {
     bool replaceWhole = false;   // the replace text could be taken so
     bool replaceMissing = false; // its header, begin or end marker was not found: a data error
     std::string_view searchText, replaceText;
-    std::string keyValue;  // the FileName value
-    std::string entryName; // that value with one leading "\" removed
-    bool inside = false;   // the name cannot reach outside the game directory
+    std::string_view keyValue;  // the FileName value
+    std::string_view entryName; // that value with one leading "\" removed
+    bool inside = false;        // the name cannot reach outside the game directory
 };
 
 // One create operation as the mod-patch writes it.
@@ -43,14 +43,14 @@ struct PatchCreate {
     BlockPlace block;
     bool whole = false;
     std::string_view text;
-    std::string keyValue; // the CreateFileName value
-    std::string name;     // that value with one leading "\" removed
+    std::string_view keyValue; // the CreateFileName value
+    std::string_view name;     // that value with one leading "\" removed
     bool inside = false;
 };
 
 // The mod-patch as LoadMod reads it: the Info keys and every block taken apart once, before anything
-// of the game directory is looked at. Its texts are parts of the bytes it holds (or, for a text taken
-// apart in memory, of that text).
+// of the game directory is looked at. Its texts and the names of its operations are parts of the
+// bytes it holds (or, for a text taken apart in memory, of that text).
 struct PatchReading {
     std::string path;                         // the file read; empty for a text in memory
     std::optional<platform::FileStamp> stamp; // of the file before it was read

@@ -38,7 +38,7 @@ struct PlannedFile {
 
 // One Search & Replace operation as LoadMod found it.
 struct PlannedOperation {
-    std::string entryName; // the FileName value, one leading "\" removed
+    std::string_view entryName; // the FileName value, one leading "\" removed
     std::string_view search, replace;
     std::string targetPath; // where LoadMod found its file, or looked for it in vain; empty: not reached
     long file = -1;         // into ModPlan::files; -1 when LoadMod did not get to the file
@@ -48,7 +48,7 @@ struct PlannedOperation {
 
 // One create operation as LoadMod found it.
 struct PlannedCreate {
-    std::string name; // the CreateFileName value, one leading "\" removed
+    std::string_view name; // the CreateFileName value, one leading "\" removed
     std::string_view text;
     std::string path; // the file to write; empty when LoadMod did not get to it
     bool exists = false;
@@ -56,7 +56,7 @@ struct PlannedCreate {
 
 // What LoadMod worked out of a mod-patch and the game directory: what an install or un-install would
 // do to which file. The action applies it, checking each file anew; the preview renders it. Its texts
-// are parts of the reading it holds.
+// and names are parts of the reading it holds.
 struct ModPlan {
     std::string modFileName, gamePath;
     std::shared_ptr<const PatchReading> patch;

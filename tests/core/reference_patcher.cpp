@@ -166,7 +166,7 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
             dataError = true;
 
         const std::string keyValue = Key(modFileName, "FileName" + std::to_string(n));
-        const std::string name = EntryName(keyValue);
+        const std::string name(EntryName(keyValue));
         if (!IsInsideGameDirectory(name)) {
             port.Show("This mod-patch names a path outside the game directory: " + keyValue, "Invalid File",
                       Icon::Critical, Buttons::Ok);
@@ -204,7 +204,7 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
 
     for (long m = 1; m <= mod.CreateFileCount; ++m) {
         const std::string keyValue = Key(modFileName, "CreateFileName" + std::to_string(m));
-        const std::string name = EntryName(keyValue);
+        const std::string name(EntryName(keyValue));
         if (!IsInsideGameDirectory(name)) {
             port.Show("This mod-patch names a path outside the game directory: " + keyValue, "Invalid File",
                       Icon::Critical, Buttons::Ok);
