@@ -95,9 +95,8 @@ private:
     void ReportOperations();
     bool ReportStop();
     bool ResolveCreates();
-    void CountCreatedFiles();
+    void FinishLists(bool through);
     void SetFinalStatus();
-    void FillTexts();
     bool Invalid() {
         port_.Show(kInvalidPatch, "Invalid File", Icon::Critical, Buttons::Ok);
         view_.Enabled = false;
@@ -126,9 +125,10 @@ private:
 };
 
 void Loader::Run() {
-    if (RunPhases())
+    const bool through = RunPhases();
+    FinishLists(through);
+    if (through)
         SetFinalStatus();
-    FillTexts();
     mod_.Plan = std::move(plan_);
 }
 
@@ -146,7 +146,6 @@ bool Loader::RunPhases() {
     ReportOperations();
     if (!ReportStop() || !ResolveCreates())
         return false;
-    CountCreatedFiles();
     plan_.complete = true;
     return true;
 }
@@ -390,16 +389,6 @@ bool Loader::ResolveCreates() {
     return true;
 }
 
-// Only a file counts; where the look-up found nothing of the name at all, there is none.
-void Loader::CountCreatedFiles() {
-    ForEachIndexInChunks(static_cast<std::size_t>(createsReached_), kChunk, [&](std::size_t i) {
-        PlannedCreate& create = plan_.creates[i + 1];
-        create.exists = create.exists && FileExists(create.path);
-    });
-    for (long m = 1; m <= createsReached_; ++m)
-        installed_ += plan_.creates[m].exists;
-}
-
 void Loader::SetFinalStatus() {
     if (dataError_) {
         SetStatus(view_, kStatusDataError, "Error", false);
@@ -421,18 +410,28 @@ void Loader::SetFinalStatus() {
 }
 
 // The texts of the lists as far as the run got, copied side by side: every operation walked in full,
-// the one it stopped at as far as that one got, and the create operations that took their texts.
-void Loader::FillTexts() {
-    ForEachIndexInChunks(static_cast<std::size_t>(reached_ - 1), kChunk, [&](std::size_t i) {
-        mod_.SearchTexts[i + 1] = patch_.ops[i + 1].searchText;
-        mod_.ReplaceTexts[i + 1] = patch_.ops[i + 1].replaceText;
+// the one it stopped at as far as that one got, and the create operations that took their texts. A
+// run that got through also looks for every created file there (only a file counts; where the
+// look-up found nothing of the name at all, there is none).
+void Loader::FinishLists(bool through) {
+    const std::size_t ops = static_cast<std::size_t>(reached_ - 1);
+    ForEachIndexInChunks(ops + static_cast<std::size_t>(createsReached_), kChunk, [&](std::size_t i) {
+        if (i < ops) {
+            mod_.SearchTexts[i + 1] = patch_.ops[i + 1].searchText;
+            mod_.ReplaceTexts[i + 1] = patch_.ops[i + 1].replaceText;
+            return;
+        }
+        const std::size_t m = i - ops + 1;
+        mod_.CreateTexts[m] = patch_.creates[m].text;
+        PlannedCreate& create = plan_.creates[m];
+        create.exists = through && create.exists && FileExists(create.path);
     });
     if (stop_ != Stop::None && stopSearch_)
         mod_.SearchTexts[reached_] = patch_.ops[reached_].searchText;
     if (stop_ != Stop::None && stopReplace_)
         mod_.ReplaceTexts[reached_] = patch_.ops[reached_].replaceText;
-    ForEachIndexInChunks(static_cast<std::size_t>(createsReached_), kChunk,
-                         [&](std::size_t i) { mod_.CreateTexts[i + 1] = patch_.creates[i + 1].text; });
+    for (long m = 1; through && m <= createsReached_; ++m)
+        installed_ += plan_.creates[m].exists;
 }
 
 } // namespace

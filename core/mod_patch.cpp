@@ -87,19 +87,19 @@ void ParseModPatch(std::string_view text, const ProfileSection& info, const Bloc
     if (!reading.supportDir.empty() && reading.supportDir.back() == '\\')
         reading.supportDir.pop_back();
     // The operations and the create operations are independent of each other: each is taken apart
-    // on whichever thread comes to it.
-    if (reading.opCount && *reading.opCount >= 0) {
+    // on whichever thread comes to it, the create operations after the operations.
+    if (reading.opCount && *reading.opCount >= 0)
         reading.ops.resize(static_cast<std::size_t>(*reading.opCount) + 1);
-        ForEachIndexInChunks(reading.ops.size() - 1, kChunk, [&](std::size_t i) {
-            reading.ops[i + 1] = ParseOperation(text, info, blocks, static_cast<long>(i) + 1);
-        });
-    }
-    if (reading.createCount && *reading.createCount >= 0) {
+    if (reading.createCount && *reading.createCount >= 0)
         reading.creates.resize(static_cast<std::size_t>(*reading.createCount) + 1);
-        ForEachIndexInChunks(reading.creates.size() - 1, kChunk, [&](std::size_t i) {
-            reading.creates[i + 1] = ParseCreate(text, info, blocks, static_cast<long>(i) + 1);
-        });
-    }
+    const std::size_t ops = reading.ops.empty() ? 0 : reading.ops.size() - 1;
+    const std::size_t creates = reading.creates.empty() ? 0 : reading.creates.size() - 1;
+    ForEachIndexInChunks(ops + creates, kChunk, [&](std::size_t i) {
+        if (i < ops)
+            reading.ops[i + 1] = ParseOperation(text, info, blocks, static_cast<long>(i) + 1);
+        else
+            reading.creates[i - ops + 1] = ParseCreate(text, info, blocks, static_cast<long>(i - ops) + 1);
+    });
 }
 
 std::shared_ptr<const PatchReading> ReadModPatch(const std::string& path) {
