@@ -505,6 +505,29 @@ void Applier::Report() {
     port_.Show(text, kInstallerTitle, Icon::Critical, Buttons::Ok);
 }
 
+// The texts of LoadedMod's lists are copies of the plan's, which the action works from: their memory
+// is free for the action's own work while it runs. The LoadMod after it fills them anew; only when the
+// mod-patch changed meanwhile, so that LoadMod may stop before, are they first put back as they were.
+void ReleaseListTexts(LoadedMod& mod) {
+    for (auto* texts : {&mod.SearchTexts, &mod.ReplaceTexts, &mod.CreateTexts})
+        for (std::string& text : *texts)
+            std::string().swap(text);
+}
+
+// Exactly as LoadMod left them: the action runs only on a plan that got through.
+void RestoreListTexts(LoadedMod& mod) {
+    const ModPlan& plan = mod.Plan;
+    const std::size_t ops = plan.ops.size() - 1, creates = plan.creates.size() - 1;
+    ForEachIndexInChunks(ops + creates, 128, [&](std::size_t i) {
+        if (i < ops) {
+            mod.SearchTexts[i + 1] = plan.ops[i + 1].search;
+            mod.ReplaceTexts[i + 1] = plan.ops[i + 1].replace;
+        } else {
+            mod.CreateTexts[i - ops + 1] = plan.creates[i - ops + 1].text;
+        }
+    });
+}
+
 } // namespace
 
 ActionOutcome RunModAction(const std::string& modFileName, const std::string& gamePath, bool backup,
@@ -515,7 +538,10 @@ ActionOutcome RunModAction(const std::string& modFileName, const std::string& ga
         return outcome;
     outcome.ran = true;
     const ModAction action = ActionOf(view.Action);
+    ReleaseListTexts(mod);
     Applier(mod.Plan, action, backup, port, outcome).Run();
+    if (!mod.Plan.patch->StandsFor(modFileName))
+        RestoreListTexts(mod);
     if (action == ModAction::Uninstall)
         std::fill(mod.OpInstalled.begin(), mod.OpInstalled.end(), false);
     LoadMod(modFileName, gamePath, port, mod, view, mod.Plan.patch);

@@ -37,6 +37,15 @@ void SetStatus(InstallerView& view, const char* status, const char* action, bool
     view.Enabled = enabled;
 }
 
+// A list made anew: element 0 empty, the others `fill`. The strings of the list before keep their
+// memory, so that the run after an install fills the same texts into it without taking more.
+void Renew(std::vector<std::string>& list, std::size_t size, const char* fill) {
+    list.resize(size);
+    for (std::string& text : list)
+        text = fill;
+    list.front().clear();
+}
+
 std::size_t TextHash(std::string_view text) {
     return std::hash<std::string_view>{}(text);
 }
@@ -167,17 +176,13 @@ bool Loader::TakeCounts() {
         return Invalid();
     const std::size_t ops = static_cast<std::size_t>(mod_.OpCount) + 1;
     const bool creates = mod_.CreateFileCount >= 0;
-    for (auto* texts : {&mod_.SearchTexts, &mod_.ReplaceTexts, &mod_.TargetPaths}) {
-        texts->assign(ops, creates ? "0" : "");
-        texts->front().clear();
-    }
+    for (auto* texts : {&mod_.SearchTexts, &mod_.ReplaceTexts, &mod_.TargetPaths})
+        Renew(*texts, ops, creates ? "0" : "");
     mod_.OpInstalled.assign(ops, false);
     if (!creates)
         return Invalid();
-    for (auto* texts : {&mod_.CreatePaths, &mod_.CreateTexts}) {
-        texts->assign(static_cast<std::size_t>(mod_.CreateFileCount) + 1, "0");
-        texts->front().clear();
-    }
+    for (auto* texts : {&mod_.CreatePaths, &mod_.CreateTexts})
+        Renew(*texts, static_cast<std::size_t>(mod_.CreateFileCount) + 1, "0");
     list_.emplace(view_.Files);
     mod_.SupportDir = plan_.supportDir = patch_.supportDir;
     PlanEntries();
