@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include "common/platform_file.h"
+#include "common/version.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -94,6 +95,11 @@ void ScopedEnv::Set(const char* value) const {
     else
         ::unsetenv(name_.c_str());
 #endif
+}
+
+std::string CaptionVersion() {
+    return std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) +
+           std::to_string(kVersionRevision);
 }
 
 std::string ReadBytes(const std::filesystem::path& path) {

@@ -94,6 +94,10 @@ struct ScopedLocale {
     ScopedEnv all, ctype, lang;
 };
 
+// The programs' version as their captions write it: major, ".", then minor and revision with nothing
+// between them (version 1.0.9 reads 1.09).
+std::string CaptionVersion();
+
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& content);
 
