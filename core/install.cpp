@@ -7,11 +7,11 @@
 #include "common/text_file.h"
 #include "core/game_paths.h"
 #include "core/splice.h"
+#include "core/support_copy.h"
 
 #include <algorithm>
 #include <functional>
 #include <optional>
-#include <set>
 #include <utility>
 
 namespace zarn {
@@ -30,16 +30,6 @@ std::string CreateName(long m) {
 }
 std::string Quoted(const std::string& s) {
     return "\"" + s + "\"";
-}
-
-std::string BackupNameAvoiding(const std::string& path, const std::set<std::string>& taken) {
-    std::string name = path + ".bak";
-    // The second try replaces the k of ".bak" by 1; each later one replaces the number before it.
-    for (long n = 1; PathExists(name) || taken.count(name) > 0; ++n) {
-        name.erase(name.size() - std::to_string(n - 1).size());
-        name += std::to_string(n);
-    }
-    return name;
 }
 
 // An edited game file with every operation on it, however many spellings name it, as the disk
@@ -87,10 +77,6 @@ public:
 private:
     void GroupFiles();
     bool CopySupportDir();
-    bool StageSupportFile(const SupportEntry& entry, SafeWriteBatch& copies, SafeWriteBatch& backups,
-                          std::vector<std::string>& backupOf, std::string& failed, bool& forBackup);
-    bool PublishSupportCopy(SafeWriteBatch& copies, SafeWriteBatch& backups,
-                            const std::vector<std::string>& backupOf, const std::vector<std::string>& made);
     bool EditGameFiles();
     bool EditBatch(std::size_t first, std::size_t count);
     bool ChangedSinceLoad(const EditedFile& file, const std::string& text) const;
@@ -109,19 +95,6 @@ private:
         return install_ ? "The install was stopped; no game file was edited."
                         : "The un-install was stopped; no game file was edited.";
     }
-    bool AlreadyBackedUp(const std::optional<platform::FileIdentity>& id) const {
-        return id && backedUp_.count(*id) > 0;
-    }
-    void MarkBackedUp(const std::optional<platform::FileIdentity>& id) {
-        if (id)
-            backedUp_.insert(*id);
-    }
-    std::string TakeBackupName(const std::string& path) {
-        std::string name = BackupNameAvoiding(path, backupNames_);
-        backupNames_.insert(name);
-        return name;
-    }
-
     const ModPlan& plan_;
     const bool install_;
     const bool backup_;
@@ -129,9 +102,8 @@ private:
     ActionOutcome& outcome_;
 
     std::vector<EditedFile> files_;
-    std::vector<CreatedFile> created_;          // indexed by M, element 0 unused
-    std::set<platform::FileIdentity> backedUp_; // one backup per file and click
-    std::set<std::string> backupNames_;
+    std::vector<CreatedFile> created_; // indexed by M, element 0 unused
+    BackupLedger ledger_;
     std::vector<long> deletions_; // un-installed operations whose removed text cannot be put back
     SafeWriteBatch edits_, editBackups_;
     std::vector<std::string> editBackupOf_;
@@ -192,108 +164,20 @@ bool Applier::StopForBackup(const std::string& file, const std::string& error) {
     return false;
 }
 
-// The support directory lands in the game directory, existing files replaced. Every file is staged
-// and flushed before the first one is renamed, so a failure anywhere before that changes nothing; the
-// backups of the originals it replaces are on disk before any of them is replaced.
 bool Applier::CopySupportDir() {
     if (plan_.supportDir.empty())
         return true;
-    std::vector<SupportEntry> entries;
-    std::string error;
-    if (!ListSupportTree(plan_, entries, error))
-        return StopForSupport(error);
-
-    SafeWriteBatch backups, copies;
-    std::vector<std::string> backupOf; // the original of every backup item
-    std::vector<std::string> made;
-    auto stop = [&](bool forBackup, const std::string& file, const std::string& why) {
-        copies.Abort();
-        backups.Abort();
-        RemoveFolders(made);
-        return forBackup ? StopForBackup(file, why) : StopForSupport(why);
-    };
-    for (const SupportEntry& entry : entries) {
-        if (entry.kind == SupportEntry::Kind::Other)
-            return stop(false, entry.from, "Not a regular file: " + entry.from);
-        if (entry.kind == SupportEntry::Kind::Folder) {
-            if (auto folders = MakeFolders(plan_.gamePath, entry.relative, made); !folders)
-                return stop(false, entry.to, folders.error);
-            continue;
-        }
-        std::string failed;
-        bool forBackup = false;
-        if (!StageSupportFile(entry, copies, backups, backupOf, failed, forBackup))
-            return stop(forBackup, entry.to, failed);
-    }
-    return PublishSupportCopy(copies, backups, backupOf, made);
-}
-
-// Stages the copy of one support file and, when asked for, the backup of the game file it replaces
-// (unless that holds the same bytes already).
-bool Applier::StageSupportFile(const SupportEntry& entry, SafeWriteBatch& copies, SafeWriteBatch& backups,
-                               std::vector<std::string>& backupOf, std::string& failed, bool& forBackup) {
-    std::string content;
-    if (auto read = TryReadFile(entry.from, content); !read) {
-        failed = read.error;
-        return false;
-    }
-    const std::optional<platform::FileIdentity> id = platform::IdentityOf(entry.to);
-    const std::size_t copy =
-        copies.Add(entry.to, content, WriteTarget::CreateOrReplace, WritableCopyPermissionsOf(entry.from));
-    if (!copies.Result(copy)) {
-        failed = copies.Result(copy).error;
-        return false;
-    }
-    if (!backup_ || !id || AlreadyBackedUp(id))
+    SupportCopyFailure failure;
+    if (zarn::CopySupportDir(plan_, backup_, ledger_, failure))
         return true;
-    forBackup = true;
-    std::string old;
-    if (auto read = TryReadFile(entry.to, old); !read) {
-        failed = read.error;
-        return false;
-    }
-    if (old == content)
-        return true;
-    const std::size_t b =
-        backups.Add(TakeBackupName(entry.to), old, WriteTarget::New, PermissionsOf(entry.to));
-    backupOf.push_back(entry.to);
-    if (!backups.Result(b)) {
-        failed = backups.Result(b).error;
-        return false;
-    }
-    MarkBackedUp(id);
-    return true;
-}
-
-bool Applier::PublishSupportCopy(SafeWriteBatch& copies, SafeWriteBatch& backups,
-                                 const std::vector<std::string>& backupOf,
-                                 const std::vector<std::string>& made) {
-    auto stop = [&](bool forBackup, const std::string& file, const std::string& why) {
-        copies.Abort();
-        backups.Abort();
-        RemoveFolders(made);
-        return forBackup ? StopForBackup(file, why) : StopForSupport(why);
-    };
-    backups.Flush();
-    copies.Flush();
-    if (std::size_t b = backups.FirstFailure(); b < backups.Size())
-        return stop(true, backupOf[b], backups.Result(b).error);
-    backups.Publish();
-    if (std::size_t b = backups.FirstFailure(); b < backups.Size())
-        return stop(true, backupOf[b], backups.Result(b).error);
-    if (std::size_t c = copies.FirstFailure(); c < copies.Size())
-        return stop(false, "", copies.Result(c).error);
-    copies.Publish();
-    if (std::size_t c = copies.FirstFailure(); c < copies.Size())
-        return StopForSupport(copies.Result(c).error);
-    return true;
+    return failure.forBackup ? StopForBackup(failure.file, failure.error) : StopForSupport(failure.error);
 }
 
 bool Applier::StageBackup(const std::string& of, const std::string& text,
                           const std::optional<platform::FileIdentity>& id) {
-    const std::size_t b = editBackups_.Add(TakeBackupName(of), text, WriteTarget::New, PermissionsOf(of));
+    const std::size_t b = editBackups_.Add(ledger_.TakeName(of), text, WriteTarget::New, PermissionsOf(of));
     editBackupOf_.push_back(of);
-    MarkBackedUp(id);
+    ledger_.Mark(id);
     if (!editBackups_.Result(b))
         return StopEditing(of, editBackups_.Result(b).error);
     return true;
@@ -325,9 +209,9 @@ bool Applier::EditBatch(std::size_t first, std::size_t count) {
     std::vector<bool> wantBackup(count, false);
     for (std::size_t i = 0; i < count; ++i) {
         EditedFile& file = files_[first + i];
-        wantBackup[i] = !file.backupOf.empty() && !AlreadyBackedUp(file.id);
+        wantBackup[i] = !file.backupOf.empty() && !ledger_.Has(file.id);
         if (wantBackup[i])
-            MarkBackedUp(file.id);
+            ledger_.Mark(file.id);
     }
     ForEachIndex(
         count,
@@ -399,7 +283,7 @@ bool Applier::StageCreates() {
                 }
             }
         }
-        if (backup_ && created.id && !AlreadyBackedUp(created.id) && !FolderExists(path)) {
+        if (backup_ && created.id && !ledger_.Has(created.id) && !FolderExists(path)) {
             std::string old;
             if (auto read = TryReadFile(path, old); !read)
                 return StopEditing(path, read.error);
