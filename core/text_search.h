@@ -56,6 +56,8 @@ private:
         unsigned char byte = 0;
     };
 
+    void BuildTrie(const std::vector<std::string_view>& needles);
+    void LinkFailures();
     int32_t Child(int32_t node, unsigned char c) const;
     int32_t Step(int32_t node, unsigned char c) const;
     int32_t Next(int32_t node, unsigned char c) const {
