@@ -323,11 +323,10 @@ void Loader::ReportOperations() {
         // Each operation reads its file anew in the user's eyes: a file that cannot be read is
         // reported for every operation that names it, just before that operation's own message.
         ReportFileError(plan_.files[op.file].read, port_);
+        // A file that is empty or could not be read holds neither text: a data error, also for a
+        // deletion.
         const bool missing = !op.searchFound && !op.replaceFound;
-        // An empty replace text occurs in every file that is not empty, so a deletion is in place
-        // only once its search text is gone. A file that is empty or could not be read still holds
-        // neither text: that stays a data error.
-        op.inPlace = op.replace.empty() ? !missing && !op.searchFound : op.replaceFound;
+        op.inPlace = CountsAsInPlace(op.searchFound, op.replaceFound, op.replace.empty());
         if (missing) {
             dataError_ = true;
             port_.Show("Data error in Search & Replace operation #" + std::to_string(n) +

@@ -51,6 +51,10 @@ ModAction ActionOf(const std::string& caption) {
     return caption == "Un-Install" ? ModAction::Uninstall : ModAction::Install;
 }
 
+bool CountsAsInPlace(bool searchFound, bool replaceFound, bool deletion) {
+    return deletion ? replaceFound && !searchFound : replaceFound;
+}
+
 FileSteps StepsOf(const ModPlan& plan, const std::vector<long>& ops, ModAction action) {
     FileSteps steps;
     for (long n : ops) {

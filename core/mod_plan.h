@@ -24,6 +24,11 @@ enum class ModAction { Install, Uninstall };
 // installs. LoadMod enables the button only with "Install" or "Un-Install".
 ModAction ActionOf(const std::string& caption);
 
+// Whether an operation counts as in place by what its file holds, ignoring letter case: its replace
+// text is there. An empty replace text (a deletion) occurs in every file that is not empty, so a
+// deletion is in place only once its search text is gone from a file that holds anything.
+bool CountsAsInPlace(bool searchFound, bool replaceFound, bool deletion);
+
 // A game file that the mod-patch edits, however many spellings name it.
 struct PlannedFile {
     std::string path;                   // the first spelling met: the one read, and its backup's name

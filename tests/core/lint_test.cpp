@@ -304,6 +304,19 @@ TEST_F(LintGame, EmptyReplaceTextIsADeletionThatCannotBeUninstalled) {
                                                          "the deletion as done.")}));
 }
 
+// The checker counts an operation as in place by the installer's own rule: an empty file holds no text
+// at all, so the deletion is a data error there.
+TEST_F(LintGame, DeletionOnAnEmptyFileIsTheInstallersDataError) {
+    EXPECT_EQ(
+        LintOp("", "fog = 1;", ""),
+        (std::vector<Finding>{W("operation 1", "The replace text of operation 1 is empty: installing "
+                                               "deletes the search text, and un-installing cannot put "
+                                               "it back."),
+                              E("operation 1", "The search text of operation 1 is not in "
+                                               "\"PROGRAM\\weather.txt\", so the installer shows a data "
+                                               "error.")}));
+}
+
 TEST_F(LintGame, TextsWhoseLineEndsDifferFromTheFile) {
     EXPECT_EQ(
         LintOp("a\nb\nc\n", "a\r\nb", "a\nb2"),
