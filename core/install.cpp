@@ -393,9 +393,15 @@ void Applier::Report() {
 // is free for the action's own work while it runs. The LoadMod after it fills them anew; only when the
 // mod-patch changed meanwhile, so that LoadMod may stop before, are they first put back as they were.
 void ReleaseListTexts(LoadedMod& mod) {
-    for (auto* texts : {&mod.SearchTexts, &mod.ReplaceTexts, &mod.CreateTexts})
-        for (std::string& text : *texts)
-            std::string().swap(text);
+    const std::size_t ops = mod.SearchTexts.size(), creates = mod.CreateTexts.size();
+    ForEachIndexInChunks(ops + creates, 128, [&](std::size_t i) {
+        if (i < ops) {
+            std::string().swap(mod.SearchTexts[i]);
+            std::string().swap(mod.ReplaceTexts[i]);
+        } else {
+            std::string().swap(mod.CreateTexts[i - ops]);
+        }
+    });
 }
 
 // Exactly as LoadMod left them: the action runs only on a plan that got through.
