@@ -33,6 +33,29 @@ PathKind KindOf(const std::string& path) {
     return Inspect(path, info, err) ? info.kind : PathKind::Missing;
 }
 
+bool ReadWholeFile(const std::string& path, std::string& content, ErrorCode& err) {
+    content.clear();
+    InputFile file;
+    std::uint64_t size = 0;
+    if (!file.Open(path, err))
+        return false;
+    if (file.Size(size, err) && size > 0)
+        content.reserve(static_cast<std::size_t>(size));
+    char buffer[1 << 16];
+    for (std::uint64_t at = 0;;) {
+        std::size_t got = 0;
+        if (!file.ReadAt(at, buffer, sizeof buffer, got, err)) {
+            content.clear();
+            return false;
+        }
+        if (got == 0)
+            break;
+        content.append(buffer, got);
+        at += got;
+    }
+    return file.Close(err);
+}
+
 // The file is read up to the size it had when opened; one that changed size meanwhile (or failed in
 // a way the stretches cannot tell) is read again the plain way, which also gives any failure its code.
 bool ReadWholeFile(const std::string& path, FileBytes& content, ErrorCode& err) {

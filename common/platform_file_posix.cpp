@@ -19,6 +19,17 @@ int Fd(std::intptr_t handle) {
     return static_cast<int>(handle);
 }
 
+// Closes the descriptor and marks it closed, also when closing reports a failure.
+bool CloseDescriptor(std::intptr_t& handle, std::intptr_t closed, ErrorCode& err) {
+    const int fd = Fd(handle);
+    handle = closed;
+    if (::close(fd) != 0) {
+        err = LastError();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string DescribeError(ErrorCode code) {
@@ -118,29 +129,6 @@ bool MayWrite(const std::string& path, ErrorCode& err) {
     return false;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content, ErrorCode& err) {
-    content.clear();
-    InputFile file;
-    std::uint64_t size = 0;
-    if (!file.Open(path, err))
-        return false;
-    if (file.Size(size, err) && size > 0)
-        content.reserve(static_cast<std::size_t>(size));
-    char buffer[1 << 16];
-    for (std::uint64_t at = 0;;) {
-        std::size_t got = 0;
-        if (!file.ReadAt(at, buffer, sizeof buffer, got, err)) {
-            content.clear();
-            return false;
-        }
-        if (got == 0)
-            break;
-        content.append(buffer, got);
-        at += got;
-    }
-    return file.Close(err);
-}
-
 InputFile::~InputFile() {
     if (handle_ != kNoHandle)
         ::close(Fd(handle_));
@@ -188,13 +176,7 @@ bool InputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size, std
 }
 
 bool InputFile::Close(ErrorCode& err) {
-    const int fd = Fd(handle_);
-    handle_ = kNoHandle;
-    if (::close(fd) != 0) {
-        err = LastError();
-        return false;
-    }
-    return true;
+    return CloseDescriptor(handle_, kNoHandle, err);
 }
 
 OutputFile::~OutputFile() {
@@ -279,13 +261,7 @@ bool OutputFile::Flush(ErrorCode& err) {
 }
 
 bool OutputFile::Close(ErrorCode& err) {
-    const int fd = Fd(handle_);
-    handle_ = kNoHandle;
-    if (::close(fd) != 0) {
-        err = LastError();
-        return false;
-    }
-    return true;
+    return CloseDescriptor(handle_, kNoHandle, err);
 }
 
 bool Rename(const std::string& from, const std::string& to, bool /*replace*/, ErrorCode& err) {

@@ -22,6 +22,17 @@ std::intptr_t FromHandle(HANDLE h) {
     return reinterpret_cast<std::intptr_t>(h);
 }
 
+// Closes the handle and marks it closed, also when closing reports a failure.
+bool CloseHandleOf(std::intptr_t& handle, std::intptr_t closed, ErrorCode& err) {
+    HANDLE h = AsHandle(handle);
+    handle = closed;
+    if (!::CloseHandle(h)) {
+        err = ::GetLastError();
+        return false;
+    }
+    return true;
+}
+
 // WriteFile and ReadFile take at most a DWORD per call; stay well below it.
 constexpr std::size_t kChunk = 1u << 30;
 
@@ -93,29 +104,42 @@ bool IsNoSpace(ErrorCode err) {
     return err == ERROR_DISK_FULL || err == ERROR_HANDLE_DISK_FULL;
 }
 
-std::optional<FileIdentity> IdentityOf(const std::string& path) {
+namespace {
+
+// What the system keeps of the file a path names (a link: the file it names).
+bool InformationOf(const std::string& path, BY_HANDLE_FILE_INFORMATION& info, ErrorCode& err) {
     HANDLE h = OpenForInformation(path);
-    if (h == INVALID_HANDLE_VALUE)
-        return std::nullopt;
-    BY_HANDLE_FILE_INFORMATION fi{};
-    BOOL ok = ::GetFileInformationByHandle(h, &fi);
+    if (h == INVALID_HANDLE_VALUE) {
+        err = ::GetLastError();
+        return false;
+    }
+    const BOOL ok = ::GetFileInformationByHandle(h, &info);
+    err = ok ? 0 : ::GetLastError();
     ::CloseHandle(h);
-    if (!ok)
+    return ok;
+}
+
+FileIdentity IdentityFrom(const BY_HANDLE_FILE_INFORMATION& fi) {
+    return {fi.dwVolumeSerialNumber, (std::uint64_t{fi.nFileIndexHigh} << 32) | fi.nFileIndexLow};
+}
+
+} // namespace
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+    BY_HANDLE_FILE_INFORMATION fi{};
+    ErrorCode err = 0;
+    if (!InformationOf(path, fi, err))
         return std::nullopt;
-    return FileIdentity{fi.dwVolumeSerialNumber, (std::uint64_t{fi.nFileIndexHigh} << 32) | fi.nFileIndexLow};
+    return IdentityFrom(fi);
 }
 
 std::optional<FileStamp> StampOf(const std::string& path) {
-    HANDLE h = OpenForInformation(path);
-    if (h == INVALID_HANDLE_VALUE)
-        return std::nullopt;
     BY_HANDLE_FILE_INFORMATION fi{};
-    BOOL ok = ::GetFileInformationByHandle(h, &fi);
-    ::CloseHandle(h);
-    if (!ok)
+    ErrorCode err = 0;
+    if (!InformationOf(path, fi, err))
         return std::nullopt;
     FileStamp stamp;
-    stamp.id = {fi.dwVolumeSerialNumber, (std::uint64_t{fi.nFileIndexHigh} << 32) | fi.nFileIndexLow};
+    stamp.id = IdentityFrom(fi);
     stamp.size = (std::uint64_t{fi.nFileSizeHigh} << 32) | fi.nFileSizeLow;
     stamp.changed = static_cast<std::int64_t>((std::uint64_t{fi.ftLastWriteTime.dwHighDateTime} << 32) |
                                               fi.ftLastWriteTime.dwLowDateTime);
@@ -131,16 +155,8 @@ bool Inspect(const std::string& path, PathInfo& info, ErrorCode& err) {
         return false;
     }
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        HANDLE h = OpenForInformation(path);
-        if (h == INVALID_HANDLE_VALUE) {
-            err = ::GetLastError();
-            return false;
-        }
         BY_HANDLE_FILE_INFORMATION fi{};
-        const BOOL ok = ::GetFileInformationByHandle(h, &fi);
-        err = ok ? 0 : ::GetLastError();
-        ::CloseHandle(h);
-        if (!ok)
+        if (!InformationOf(path, fi, err))
             return false;
         attributes = fi.dwFileAttributes;
     }
@@ -196,29 +212,6 @@ bool MayWrite(const std::string& path, ErrorCode& err) {
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content, ErrorCode& err) {
-    content.clear();
-    InputFile file;
-    std::uint64_t size = 0;
-    if (!file.Open(path, err))
-        return false;
-    if (file.Size(size, err) && size > 0)
-        content.reserve(static_cast<std::size_t>(size));
-    char buffer[1 << 16];
-    for (std::uint64_t at = 0;;) {
-        std::size_t got = 0;
-        if (!file.ReadAt(at, buffer, sizeof buffer, got, err)) {
-            content.clear();
-            return false;
-        }
-        if (got == 0)
-            break;
-        content.append(buffer, got);
-        at += got;
-    }
-    return file.Close(err);
-}
-
 InputFile::~InputFile() {
     if (handle_ != kNoHandle)
         ::CloseHandle(AsHandle(handle_));
@@ -268,13 +261,7 @@ bool InputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size, std
 }
 
 bool InputFile::Close(ErrorCode& err) {
-    HANDLE h = AsHandle(handle_);
-    handle_ = kNoHandle;
-    if (!::CloseHandle(h)) {
-        err = ::GetLastError();
-        return false;
-    }
-    return true;
+    return CloseHandleOf(handle_, kNoHandle, err);
 }
 
 OutputFile::~OutputFile() {
@@ -364,13 +351,7 @@ bool OutputFile::Flush(ErrorCode& err) {
 }
 
 bool OutputFile::Close(ErrorCode& err) {
-    HANDLE h = AsHandle(handle_);
-    handle_ = kNoHandle;
-    if (!::CloseHandle(h)) {
-        err = ::GetLastError();
-        return false;
-    }
-    return true;
+    return CloseHandleOf(handle_, kNoHandle, err);
 }
 
 // Refused while another program holds the target open without sharing delete access: the target
