@@ -118,19 +118,14 @@ void Applier::GroupFiles() {
     FileGroups groups;
     for (long n = 1; n < static_cast<long>(plan_.ops.size()); ++n) {
         const std::string& path = plan_.ops[n].targetPath;
-        std::optional<platform::FileIdentity> id;
-        const bool known = groups.Find(path) != FileGroups::npos;
-        if (!known)
-            id = platform::IdentityOf(path);
-        bool added = false;
-        const std::size_t group = groups.Of(path, id, added);
-        if (added) {
+        const FileGroups::Grouped grouped = groups.Of(path);
+        if (grouped.newFile) {
             files_.emplace_back();
-            files_.back().id = id;
+            files_.back().id = grouped.id;
         }
-        if (!known)
-            files_[group].paths.push_back(path);
-        files_[group].ops.push_back(n);
+        if (grouped.newPath)
+            files_[grouped.group].paths.push_back(path);
+        files_[grouped.group].ops.push_back(n);
     }
     // Every edited file is in the file list, by the name of its first operation; the list's created
     // files are not backed up here.

@@ -273,15 +273,12 @@ bool Loader::ResolveOperation(long n) {
         stopNote_ = match.ambiguity;
         return false;
     }
-    std::optional<platform::FileIdentity> id;
-    if (groups_.Find(op.targetPath) == FileGroups::npos)
-        id = platform::IdentityOf(op.targetPath);
-    bool added = false, spelling = groups_.Find(op.targetPath) == FileGroups::npos;
-    op.file = static_cast<long>(groups_.Of(op.targetPath, id, added));
-    if (added)
-        plan_.files.push_back({op.targetPath, {}, id, {}, {}, 0, 0});
+    const FileGroups::Grouped grouped = groups_.Of(op.targetPath);
+    op.file = static_cast<long>(grouped.group);
+    if (grouped.newFile)
+        plan_.files.push_back({op.targetPath, {}, grouped.id, {}, {}, 0, 0});
     PlannedFile& file = plan_.files[op.file];
-    if (spelling)
+    if (grouped.newPath)
         file.spellings.push_back(op.targetPath);
     file.ops.push_back(n);
     byName_.emplace(nameHash_[n], n);

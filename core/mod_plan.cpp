@@ -74,27 +74,23 @@ FileSteps StepsOf(const ModPlan& plan, const std::vector<long>& ops, ModAction a
     return steps;
 }
 
-std::size_t FileGroups::Of(const std::string& path, const std::optional<platform::FileIdentity>& id,
-                           bool& added) {
-    added = false;
-    if (auto known = byPath_.find(path); known != byPath_.end())
-        return known->second;
-    std::size_t group = count_;
-    if (id) {
-        auto [it, fresh] = byId_.try_emplace(*id, count_);
-        group = it->second;
+FileGroups::Grouped FileGroups::Of(const std::string& path) {
+    Grouped grouped;
+    if (auto known = byPath_.find(path); known != byPath_.end()) {
+        grouped.group = known->second;
+        return grouped;
     }
-    if (group == count_) {
+    grouped.newPath = true;
+    grouped.id = platform::IdentityOf(path);
+    grouped.group = count_;
+    if (grouped.id)
+        grouped.group = byId_.try_emplace(*grouped.id, count_).first->second;
+    if (grouped.group == count_) {
         ++count_;
-        added = true;
+        grouped.newFile = true;
     }
-    byPath_.emplace(path, group);
-    return group;
-}
-
-std::size_t FileGroups::Find(const std::string& path) const {
-    auto it = byPath_.find(path);
-    return it == byPath_.end() ? npos : it->second;
+    byPath_.emplace(path, grouped.group);
+    return grouped;
 }
 
 std::string SupportEntry::Name() const {

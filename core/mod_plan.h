@@ -86,11 +86,12 @@ FileSteps StepsOf(const ModPlan& plan, const std::vector<long>& ops, ModAction a
 // of the same identity (another spelling, a link) is another spelling of it.
 class FileGroups {
 public:
-    // The group of a path, made at its first use; `id` of the path is asked only then.
-    std::size_t Of(const std::string& path, const std::optional<platform::FileIdentity>& id, bool& added);
-    std::size_t Find(const std::string& path) const; // npos for a path not met
-    std::size_t Size() const { return count_; }
-    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    struct Grouped {
+        std::size_t group;
+        bool newFile = false, newPath = false;
+        std::optional<platform::FileIdentity> id; // of a new path, taken as it is met
+    };
+    Grouped Of(const std::string& path);
 
 private:
     std::unordered_map<std::string, std::size_t> byPath_;
