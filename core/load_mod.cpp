@@ -37,12 +37,11 @@ void SetStatus(InstallerView& view, const char* status, const char* action, bool
     view.Enabled = enabled;
 }
 
-// A list made anew: element 0 empty, the others `fill`. The strings of the list before keep their
-// memory, so that the run after an install fills the same texts into it without taking more.
-void Renew(std::vector<std::string>& list, std::size_t size, const char* fill) {
+// A list made anew with element 0 empty; the others are filled once the run has ended. The strings
+// of the list before keep their memory, so that the run after an install fills the same texts into it
+// without taking more.
+void Renew(std::vector<std::string>& list, std::size_t size) {
     list.resize(size);
-    for (std::string& text : list)
-        text = fill;
     list.front().clear();
 }
 
@@ -131,6 +130,7 @@ private:
     bool stopSearch_ = false;  // the operation the walk stopped at took its search text
     bool stopReplace_ = false; // and its replace text
     long createsReached_ = 0;  // create operations 1 .. createsReached_ took their texts
+    bool listsMade_ = false, createListsMade_ = false;
 };
 
 void Loader::Run() {
@@ -175,14 +175,15 @@ bool Loader::TakeCounts() {
     if (mod_.OpCount < 0)
         return Invalid();
     const std::size_t ops = static_cast<std::size_t>(mod_.OpCount) + 1;
-    const bool creates = mod_.CreateFileCount >= 0;
     for (auto* texts : {&mod_.SearchTexts, &mod_.ReplaceTexts, &mod_.TargetPaths})
-        Renew(*texts, ops, creates ? "0" : "");
+        Renew(*texts, ops);
     mod_.OpInstalled.assign(ops, false);
-    if (!creates)
+    listsMade_ = true;
+    if (mod_.CreateFileCount < 0)
         return Invalid();
     for (auto* texts : {&mod_.CreatePaths, &mod_.CreateTexts})
-        Renew(*texts, static_cast<std::size_t>(mod_.CreateFileCount) + 1, "0");
+        Renew(*texts, static_cast<std::size_t>(mod_.CreateFileCount) + 1);
+    createListsMade_ = true;
     list_.emplace(view_.Files);
     mod_.SupportDir = plan_.supportDir = patch_.supportDir;
     PlanEntries();
@@ -258,7 +259,7 @@ bool Loader::ResolveOperation(long n) {
         if (patch_.ops[it->second].entryName != p.entryName)
             continue;
         const PlannedOperation& first = plan_.ops[it->second];
-        mod_.TargetPaths[n] = op.targetPath = first.targetPath;
+        op.targetPath = first.targetPath;
         op.file = first.file;
         plan_.files[op.file].ops.push_back(n);
         return true;
@@ -266,7 +267,6 @@ bool Loader::ResolveOperation(long n) {
     // Names that do not exist as written are looked up ignoring letter case, part by part.
     const GamePathMatch match = lookup_.Find(p.entryName);
     op.targetPath = match.ambiguity.empty() ? match.path : SpeltGamePath(gamePath_, p.entryName);
-    mod_.TargetPaths[n] = op.targetPath;
     if (!match.ambiguity.empty() || !FileExists(op.targetPath)) {
         stop_ = Stop::FileNotFound;
         stopText_ = op.targetPath;
@@ -378,7 +378,7 @@ bool Loader::ResolveCreates() {
             SetStatus(view_, kStatusFileNotFound, "Error", false);
             return false;
         }
-        mod_.CreatePaths[m] = create.path = match.path;
+        create.path = match.path;
         create.exists = match.exists; // for now: nothing at all of that name, or something
         if (!p.whole)
             return Invalid();
@@ -410,27 +410,40 @@ void Loader::SetFinalStatus() {
         SetStatus(view_, kStatusNoFiles, "Error", false);
 }
 
-// The texts of the lists as far as the run got, copied side by side: every operation walked in full,
-// the one it stopped at as far as that one got, and the create operations that took their texts. A
-// run that got through also looks for every created file there (only a file counts; where the
-// look-up found nothing of the name at all, there is none).
+// The lists filled as far as the run got, side by side: every operation walked in full, the one it
+// stopped at as far as that one got, and the create operations that took their paths and texts; the
+// other elements "0", once all lists were made (else empty). A run that got through also looks for
+// every created file there (only a file counts; where the look-up found nothing of the name at all,
+// there is none).
 void Loader::FinishLists(bool through) {
-    const std::size_t ops = static_cast<std::size_t>(reached_ - 1);
-    ForEachIndexInChunks(ops + static_cast<std::size_t>(createsReached_), kChunk, [&](std::size_t i) {
+    if (!listsMade_)
+        return;
+    // Without the create lists the run planned nothing: every operation's element stays empty.
+    const std::size_t ops = static_cast<std::size_t>(mod_.OpCount);
+    const std::size_t creates = createListsMade_ ? static_cast<std::size_t>(mod_.CreateFileCount) : 0;
+    const char* fill = createListsMade_ ? "0" : "";
+    ForEachIndexInChunks(ops + creates, kChunk, [&](std::size_t i) {
         if (i < ops) {
-            mod_.SearchTexts[i + 1] = patch_.ops[i + 1].searchText;
-            mod_.ReplaceTexts[i + 1] = patch_.ops[i + 1].replaceText;
+            const long n = static_cast<long>(i) + 1;
+            const bool stoppedHere = stop_ != Stop::None && n == reached_;
+            const PatchOperation& p = patch_.ops[n];
+            mod_.SearchTexts[n] = n < reached_ || (stoppedHere && stopSearch_) ? p.searchText : fill;
+            mod_.ReplaceTexts[n] = n < reached_ || (stoppedHere && stopReplace_) ? p.replaceText : fill;
             return;
         }
-        const std::size_t m = i - ops + 1;
-        mod_.CreateTexts[m] = patch_.creates[m].text;
+        const long m = static_cast<long>(i - ops) + 1;
         PlannedCreate& create = plan_.creates[m];
+        mod_.CreateTexts[m] = m <= createsReached_ ? patch_.creates[m].text : "0";
         create.exists = through && create.exists && FileExists(create.path);
     });
-    if (stop_ != Stop::None && stopSearch_)
-        mod_.SearchTexts[reached_] = patch_.ops[reached_].searchText;
-    if (stop_ != Stop::None && stopReplace_)
-        mod_.ReplaceTexts[reached_] = patch_.ops[reached_].replaceText;
+    // The paths on this thread, apart from the texts: the memory of the texts is given to the action's
+    // own work while it runs (install.cpp), and comes free in one piece only without paths among it.
+    for (std::size_t n = 1; n <= ops; ++n) {
+        const std::string& target = plan_.ops[n].targetPath;
+        mod_.TargetPaths[n] = createListsMade_ && !target.empty() ? target : fill;
+    }
+    for (std::size_t m = 1; m <= creates; ++m)
+        mod_.CreatePaths[m] = plan_.creates[m].path.empty() ? "0" : plan_.creates[m].path;
     for (long m = 1; through && m <= createsReached_; ++m)
         installed_ += plan_.creates[m].exists;
 }
