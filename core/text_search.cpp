@@ -295,7 +295,7 @@ std::vector<std::size_t> FindFirstOccurrences(std::string_view haystack,
     return result;
 }
 
-NeedleAutomaton::NeedleAutomaton(const std::vector<std::string_view>& given, Case letters)
+NeedleAutomaton::NeedleAutomaton(const std::vector<std::string_view>& given, Case letters, Steps steps)
     : needleCount_(given.size()) {
     for (int c = 0; c < 256; ++c)
         fold_[c] =
@@ -308,7 +308,7 @@ NeedleAutomaton::NeedleAutomaton(const std::vector<std::string_view>& given, Cas
             needles[i] = folded.emplace_back(ToLowerAscii(given[i]));
     }
     BuildTrie(needles);
-    LinkFailures();
+    LinkFailures(steps);
 }
 
 // The trie is built from the needles in sorted order, so that every new node is the last child of its
@@ -369,7 +369,7 @@ void NeedleAutomaton::BuildTrie(const std::vector<std::string_view>& needles) {
 }
 
 // The root's transitions, the fail and dictionary links, and for a small automaton its whole table.
-void NeedleAutomaton::LinkFailures() {
+void NeedleAutomaton::LinkFailures(Steps steps) {
     std::fill(std::begin(rootNext_), std::end(rootNext_), 0);
     for (int32_t c = nodes_[0].firstChild; c != kNone; c = nodes_[c].nextSibling)
         rootNext_[nodes_[c].byte] = c;
@@ -389,7 +389,7 @@ void NeedleAutomaton::LinkFailures() {
     }
     // A small automaton gets its whole transition table: one look-up per byte.
     constexpr std::size_t kMaxTableNodes = 4096;
-    if (nodes_.size() <= kMaxTableNodes) {
+    if (steps == Steps::TableWhenSmall && nodes_.size() <= kMaxTableNodes) {
         dfa_.resize(nodes_.size() * 256);
         std::copy(std::begin(rootNext_), std::end(rootNext_), dfa_.begin());
         for (int32_t v : queue) {
