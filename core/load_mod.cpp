@@ -439,8 +439,8 @@ void Loader::FinishLists(bool through) {
     // The paths on this thread, apart from the texts: the memory of the texts is given to the action's
     // own work while it runs (install.cpp), and comes free in one piece only without paths among it.
     for (std::size_t n = 1; n <= ops; ++n) {
-        const std::string& target = plan_.ops[n].targetPath;
-        mod_.TargetPaths[n] = createListsMade_ && !target.empty() ? target : fill;
+        const bool planned = createListsMade_ && !plan_.ops[n].targetPath.empty();
+        mod_.TargetPaths[n] = planned ? plan_.ops[n].targetPath : fill;
     }
     for (std::size_t m = 1; m <= creates; ++m)
         mod_.CreatePaths[m] = plan_.creates[m].path.empty() ? "0" : plan_.creates[m].path;
