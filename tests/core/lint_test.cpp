@@ -177,7 +177,8 @@ TEST(LintPatch, LineEndsThatAreNotCrLf) {
 
 TEST(LintPatch, ByteOrderMark) {
     // The installer reads past a UTF-8 mark; other readers may not.
-    const std::string patch = "\xEF\xBB\xBF" + Patch(kOneOp, Block("[Search1]", "a") + Block("[Replace1]", "b"));
+    const std::string patch =
+        "\xEF\xBB\xBF" + Patch(kOneOp, Block("[Search1]", "a") + Block("[Replace1]", "b"));
     EXPECT_EQ(Lint(patch),
               (std::vector<Finding>{
                   W("patch", "The file starts with a UTF-8 byte-order mark. The installer reads past "
