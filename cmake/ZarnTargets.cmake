@@ -3,7 +3,14 @@
 add_library(zarn_build_flags INTERFACE)
 add_library(Zarn::build_flags ALIAS zarn_build_flags)
 target_compile_features(zarn_build_flags INTERFACE cxx_std_20)
-if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+if(MSVC)
+    # /W4: the level of -Wall -Wextra; /utf-8 so that the sources read as they are written; /permissive-
+    # for the standard's rules; /Zc:__cplusplus so that the language version reads as it is.
+    target_compile_options(zarn_build_flags INTERFACE /W4 /permissive- /utf-8 /Zc:__cplusplus)
+    if(ZARN_WERROR)
+        target_compile_options(zarn_build_flags INTERFACE /WX)
+    endif()
+elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(zarn_build_flags INTERFACE -Wall -Wextra)
     if(ZARN_WERROR)
         target_compile_options(zarn_build_flags INTERFACE -Werror)
@@ -23,13 +30,6 @@ if(ZARN_FUZZ)
     target_compile_options(zarn_build_flags INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
-# Under Wine the Unix file system is drive Z:.
-if(CMAKE_CROSSCOMPILING AND WIN32 AND CMAKE_HOST_UNIX)
-    set(ZARN_TEST_DATA_DIR "Z:${PROJECT_SOURCE_DIR}/tests/data")
-else()
-    set(ZARN_TEST_DATA_DIR "${PROJECT_SOURCE_DIR}/tests/data")
-endif()
-
 # add_unit_test(NAME SOURCES... LIBS...): one GoogleTest binary, every case registered with CTest.
 function(add_unit_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -39,12 +39,11 @@ function(add_unit_test name)
         # Listing the cases would mean running the program at build time: under the emulator the
         # whole program is one test, and its own output names each failing case.
         add_test(NAME ${name} COMMAND ${name})
-        set_tests_properties(${name} PROPERTIES
-            ENVIRONMENT "ZARN_TEST_DATA=${ZARN_TEST_DATA_DIR}" TIMEOUT 300)
+        set_tests_properties(${name} PROPERTIES TIMEOUT 300)
     else()
         include(GoogleTest)
         gtest_discover_tests(${name}
-            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZARN_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
             DISCOVERY_TIMEOUT 60)
     endif()
 endfunction()

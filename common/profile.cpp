@@ -70,7 +70,8 @@ void SplitKeyLine(std::string_view line, std::string_view& name, std::string_vie
     value = line.substr(eq + 1);
 }
 
-std::string CleanValue(std::string_view value) {
+// The value as the profile functions give it: always a part of the raw value.
+std::string_view CleanValue(std::string_view value) {
     if (auto nul = value.find('\0'); nul != std::string_view::npos)
         value = value.substr(0, nul);
     value = Trim(value);
@@ -78,7 +79,7 @@ std::string CleanValue(std::string_view value) {
         value = value.substr(1, value.size() - 2);
     if (value.size() > kMaxProfileValue)
         value = value.substr(0, kMaxProfileValue);
-    return std::string(value);
+    return value;
 }
 
 // Calls visit(name, value) for every key line of the first section named `section`, in order,
@@ -114,7 +115,7 @@ std::string ProfileGetString(std::string_view text, std::string_view section, st
     ForEachKey(text, section, [&](std::string_view name, std::string_view value) {
         if (!EqualsIgnoreCase(name, key))
             return true;
-        result = CleanValue(value);
+        result = std::string(CleanValue(value));
         return false;
     });
     return result;
@@ -139,8 +140,12 @@ bool ProfileSection::NoCaseEqual::operator()(std::string_view a, std::string_vie
 }
 
 std::string ProfileSection::Get(std::string_view key) const {
+    return std::string(GetView(key));
+}
+
+std::string_view ProfileSection::GetView(std::string_view key) const {
     auto it = values_.find(Trim(key));
-    return it == values_.end() ? std::string() : CleanValue(it->second);
+    return it == values_.end() ? std::string_view() : CleanValue(it->second);
 }
 
 void ProfileSetString(std::string& text, std::string_view section, std::string_view key,

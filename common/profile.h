@@ -52,6 +52,8 @@ public:
     ProfileSection(std::string_view text, std::string_view section);
     // The value as ProfileGetString gives it.
     std::string Get(std::string_view key) const;
+    // The same as a part of the text (the value is always one).
+    std::string_view GetView(std::string_view key) const;
 
 private:
     struct NoCaseHash {

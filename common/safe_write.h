@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/platform_file.h"
 #include "common/text_file.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,34 +69,33 @@ public:
 
 private:
     enum class State { Open, Staged, Flushed, Published, Failed };
-    static constexpr std::intptr_t kNoHandle = -1; // a closed descriptor, INVALID_HANDLE_VALUE
     struct Item {
         std::string path;   // as given, for messages
         std::string target; // the file that is replaced: the path with links resolved
         std::string temp;
         WriteTarget kind;
-        std::intptr_t fd = kNoHandle;
+        platform::OutputFile file; // the temporary, while it is open
         State state = State::Failed;
         FileResult result;
+    };
+    // The items to rename, by the folder of their target.
+    struct Folders {
+        std::vector<std::string> paths;
+        std::vector<std::vector<std::size_t>> items;
     };
     // The file work of one write; touches nothing of the batch but the item, so that several items
     // can be staged side by side. Returns 0 with the item's temporary open, or the error of the
     // failure with nothing left behind.
-    static unsigned long Stage(Item& item, std::string_view content, std::optional<unsigned> mode);
-    void Settle(Item& item, unsigned long err);
-    void FlushItem(Item& item, unsigned long syncError);
-    void Fail(Item& item, unsigned long err); // errno, or GetLastError() on Windows
+    static platform::ErrorCode CheckTarget(Item& item, platform::PathInfo& info, bool& exists);
+    static platform::ErrorCode Stage(Item& item, std::string_view content, std::optional<unsigned> mode);
+    void Settle(Item& item, platform::ErrorCode err);
+    void FlushItem(Item& item, platform::ErrorCode syncError);
+    void Fail(Item& item, platform::ErrorCode err);
+    Folders FoldersOfFlushed() const;
 
     std::vector<Item> items_;
     std::size_t openCount_ = 0;
 };
-
-// A file's identity (device and file number), so that two spellings of one file are known as one.
-struct FileId {
-    std::uint64_t device = 0, inode = 0;
-    auto operator<=>(const FileId&) const = default;
-};
-std::optional<FileId> IdentityOf(const std::string& path);
 
 // The permission bits of an existing file; on Windows the attributes that a copy of it keeps (hidden,
 // system, archive, not indexed).

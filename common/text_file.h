@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/message_port.h"
+#include "common/platform_file.h"
 
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@ struct FileResult {
 };
 
 FileResult TryReadFile(const std::string& path, std::string& content);
+// The same into one block of bytes that is not cleared first; a large file is read in a few stretches
+// side by side.
+FileResult TryReadFile(const std::string& path, platform::FileBytes& content);
 FileResult TryReplaceFile(const std::string& path, std::string_view text);
 FileResult TryAppendFile(const std::string& path, std::string_view text);
 

@@ -1,7 +1,7 @@
 #include "core/block_locator.h"
 
 #include "common/ascii.h"
-#include "core/parallel.h"
+#include "common/parallel.h"
 
 #include <algorithm>
 
@@ -68,7 +68,7 @@ std::size_t FirstAtOrAfter(const std::vector<std::size_t>& positions, std::size_
 BlockIndex::BlockIndex(std::string_view text) {
     // A large text is scanned in stretches side by side, and what they found taken in text order.
     constexpr std::size_t kStretch = 1 << 20;
-    const std::size_t stretches = std::max<std::size_t>(1, std::min<std::size_t>(16, text.size() / kStretch));
+    const std::size_t stretches = std::max<std::size_t>(1, std::min(kMaxThreads, text.size() / kStretch));
     std::vector<Found> found(stretches);
     ForEachIndex(
         stretches,
@@ -104,13 +104,20 @@ std::size_t BlockIndex::EndAt(std::size_t pos) const {
     return FirstAtOrAfter(ends_, pos);
 }
 
-bool BlockText(std::string_view text, long b, long e, std::string& out) {
+bool BlockText(std::string_view text, long b, long e, std::string_view& out) {
     long length = e - b - 13;
     if (length < 0)
         return false;
     std::size_t start = static_cast<std::size_t>(b + 11 - 1);
-    out = start >= text.size() ? std::string()
-                               : std::string(text.substr(start, static_cast<std::size_t>(length)));
+    out = start >= text.size() ? std::string_view() : text.substr(start, static_cast<std::size_t>(length));
+    return true;
+}
+
+bool BlockText(std::string_view text, long b, long e, std::string& out) {
+    std::string_view view;
+    if (!BlockText(text, b, e, view))
+        return false;
+    out = view;
     return true;
 }
 

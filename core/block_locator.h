@@ -32,5 +32,7 @@ private:
 // before the end marker, are left out). Returns false when E - B - 13 is negative: the block is not
 // whole. Positions past the end of the text give as much as there is, as a substring function would.
 bool BlockText(std::string_view text, long b, long e, std::string& out);
+// The same as a part of the text.
+bool BlockText(std::string_view text, long b, long e, std::string_view& out);
 
 } // namespace zarn

@@ -70,10 +70,10 @@ std::string JoinGamePath(const std::string& base, std::string_view relative) {
 #endif
 }
 
-std::string EntryName(std::string_view keyValue) {
+std::string_view EntryName(std::string_view keyValue) {
     if (!keyValue.empty() && keyValue.front() == '\\')
         keyValue.remove_prefix(1);
-    return std::string(keyValue);
+    return keyValue;
 }
 
 bool IsInsideGameDirectory(std::string_view name) {

@@ -9,8 +9,8 @@ namespace zarn {
 // to the base with "\" exactly as written; elsewhere every "\" becomes "/" and the join is "/".
 std::string JoinGamePath(const std::string& base, std::string_view relative);
 
-// The name of a FileName or CreateFileName key with one leading "\" removed.
-std::string EntryName(std::string_view keyValue);
+// The name of a FileName or CreateFileName key with one leading "\" removed: a part of the value.
+std::string_view EntryName(std::string_view keyValue);
 
 // False for a name that could reach outside the game directory: an absolute path, one with a drive
 // letter, or one with a ".." part (with either separator).

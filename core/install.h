@@ -8,10 +8,12 @@
 
 namespace zarn {
 
-// The action button's handler (cmdMOD_Click) as plain logic: copies the support directory, makes the
-// backups when `backup` is set, installs when view.Action is exactly "Install" and un-installs
-// otherwise, reports the outcome through the port, and runs LoadMod again so that mod and view show
-// the new status. Does nothing while the action is disabled.
+// The action button's handler (cmdMOD_Click) as plain logic: applies the plan of the open mod-patch
+// (mod.Plan, as LoadMod left it) to its game directory, checking every file anew: copies the support
+// directory, makes the backups when `backup` is set, installs or un-installs as view.Action tells
+// (ActionOf), reports the outcome through the port, and runs LoadMod again (on the same reading of
+// the mod-patch while the file is unchanged) so that mod and view show the new status. Does nothing
+// while the action is disabled.
 void cmdMOD_Click(const std::string& modFileName, const std::string& gamePath, bool backup, MessagePort& port,
                   LoadedMod& mod, InstallerView& view);
 
@@ -20,6 +22,9 @@ struct ActionOutcome {
     bool ran = false;     // false when the action was disabled and nothing was done
     bool stopped = false; // the support directory or a backup failed, and no game file was edited
     std::vector<std::string> failures; // the operations and files that failed, one line each
+    // The edited files whose bytes or identity were no longer what LoadMod read when the action read
+    // them (by their first spelling): the action spliced what it found.
+    std::vector<std::string> changedSinceLoad;
     bool Succeeded() const { return ran && !stopped && failures.empty(); }
 };
 

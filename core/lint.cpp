@@ -2,311 +2,15 @@
 
 #include "common/ascii.h"
 #include "common/code_page.h"
-#include "common/profile.h"
-#include "common/text_file.h"
-#include "core/block_locator.h"
-#include "core/game_folder.h"
 #include "core/game_paths.h"
+#include "core/lint_checker.h"
 
 #include <algorithm>
 #include <map>
-#include <memory>
 #include <unordered_map>
 
 namespace zarn {
-namespace {
-
-constexpr std::string_view kKindNames[3] = {"search", "replace", "create"};
-constexpr std::size_t npos = std::string_view::npos;
-
-// Findings are native text: a text of the mod-patch is quoted as the code page reads it, a path as
-// the file system spells it.
-std::string Quote(std::string_view patchText) {
-    return "\"" + NativeFromPatch(patchText) + "\"";
-}
-std::string QuotePath(std::string_view path) {
-    return "\"" + std::string(path) + "\"";
-}
-
-std::string Capitalised(std::string s) {
-    if (!s.empty() && s[0] >= 'a' && s[0] <= 'z')
-        s[0] = static_cast<char>(s[0] - 'a' + 'A');
-    return s;
-}
-
-std::string BlockName(BlockKind kind, long number) {
-    return std::string(kKindNames[static_cast<int>(kind)]) + " block " + std::to_string(number);
-}
-
-std::string OperationSubject(BlockKind kind, long number) {
-    return (kind == BlockKind::Create ? "create " : "operation ") + std::to_string(number);
-}
-
-// Line numbers of positions; a line ends at CR LF, at a lone LF or at a lone CR.
-class Lines {
-public:
-    explicit Lines(std::string_view text) {
-        starts_.push_back(0);
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
-                starts_.push_back(i + 1);
-        }
-    }
-    // The line (from 1) that holds the character at offset `offset` (from 0).
-    std::size_t Of(std::size_t offset) const {
-        return static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), offset) -
-                                        starts_.begin());
-    }
-
-private:
-    std::vector<std::size_t> starts_;
-};
-
-struct LineEnds {
-    std::size_t crlf = 0, lf = 0, cr = 0;
-    std::size_t firstBare = npos; // offset of the first lone LF or CR
-    bool OnlyCrLf() const { return crlf > 0 && lf == 0 && cr == 0; }
-    bool OnlyLf() const { return lf > 0 && crlf == 0 && cr == 0; }
-};
-
-LineEnds CountLineEnds(std::string_view text) {
-    LineEnds ends;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            ++ends.crlf;
-            ++i;
-            continue;
-        }
-        if (text[i] != '\n' && text[i] != '\r')
-            continue;
-        ++(text[i] == '\n' ? ends.lf : ends.cr);
-        if (ends.firstBare == npos)
-            ends.firstBare = i;
-    }
-    return ends;
-}
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-// True when only blanks stand between the start of the line and the offset.
-bool AtLineStart(std::string_view text, std::size_t offset) {
-    while (offset > 0 && IsBlank(text[offset - 1]))
-        --offset;
-    return offset == 0 || text[offset - 1] == '\n' || text[offset - 1] == '\r';
-}
-
-// Every text of the form "[" kind digits "]" in the patch, any letter case.
-struct HeaderText {
-    BlockKind kind;
-    long number;        // kUnreadable for a number the installer never matches (a leading zero)
-    std::size_t offset; // from 0
-    std::size_t length;
-    bool lineStart;
-};
-constexpr long kUnreadable = -1;
-constexpr long kTooLarge = 1'000'000; // any number beyond every count
-
-std::vector<HeaderText> AllHeaderTexts(std::string_view text, std::string_view lower) {
-    std::vector<HeaderText> found;
-    for (std::size_t p = lower.find('['); p != npos; p = lower.find('[', p + 1)) {
-        for (int k = 0; k < 3; ++k) {
-            std::string_view rest = lower.substr(p + 1);
-            if (rest.substr(0, kKindNames[k].size()) != kKindNames[k])
-                continue;
-            rest.remove_prefix(kKindNames[k].size());
-            std::size_t n = 0;
-            while (n < rest.size() && IsAsciiDigit(rest[n]))
-                ++n;
-            if (n == 0 || n >= rest.size() || rest[n] != ']')
-                break;
-            long number = 0;
-            for (std::size_t i = 0; i < n && number < kTooLarge; ++i)
-                number = number * 10 + (rest[i] - '0');
-            if (number > 32767)
-                number = kTooLarge;
-            if (rest[0] == '0' && n > 1)
-                number = kUnreadable;
-            found.push_back({static_cast<BlockKind>(k), number, p, 1 + kKindNames[k].size() + n + 1,
-                             AtLineStart(text, p)});
-            break;
-        }
-    }
-    return found;
-}
-
-// The lines of the first section named "Info", its section line included: [begin, end) offsets;
-// begin is npos when there is none.
-std::pair<std::size_t, std::size_t> InfoSection(std::string_view text) {
-    std::size_t begin = npos;
-    std::size_t start = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; // the installer reads past the mark
-    while (start < text.size()) {
-        std::size_t end = start;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
-            ++end;
-        std::string_view line = text.substr(start, end - start);
-        std::size_t first = 0;
-        while (first < line.size() && IsBlank(line[first]))
-            ++first;
-        std::size_t close = line.rfind(']');
-        if (first < line.size() && line[first] == '[' && close != npos && close > first) {
-            if (begin != npos)
-                return {begin, start};
-            std::string_view name = line.substr(first + 1, close - first - 1);
-            while (!name.empty() && IsBlank(name.front()))
-                name.remove_prefix(1);
-            while (!name.empty() && IsBlank(name.back()))
-                name.remove_suffix(1);
-            if (EqualsIgnoreCase(name, "info"))
-                begin = start;
-        }
-        start = end;
-        if (start < text.size() && text[start] == '\r')
-            ++start;
-        if (start < text.size() && text[start] == '\n')
-            ++start;
-    }
-    return {begin, text.size()};
-}
-
-enum class Located { Whole, NoHeader, NoBegin, NoEnd, NoTextLine };
-
-// A block as the installer locates it; positions from 1 as in BlockIndex, 0 when not found.
-struct Block {
-    BlockKind kind = BlockKind::Search;
-    long number = 0;
-    std::size_t h = 0, b = 0, e = 0;
-    Located state = Located::NoHeader;
-    std::string text;
-};
-
-Block Locate(const BlockIndex& index, std::string_view patch, BlockKind kind, long number) {
-    Block block;
-    block.kind = kind;
-    block.number = number;
-    block.h = index.Header(kind, number);
-    if (block.h == 0)
-        return block;
-    block.b = index.BeginAt(block.h);
-    if (block.b == 0) {
-        block.state = Located::NoBegin;
-        return block;
-    }
-    block.e = index.EndAt(block.b);
-    if (block.e == 0) {
-        block.state = Located::NoEnd;
-        return block;
-    }
-    if (!BlockText(patch, static_cast<long>(block.b), static_cast<long>(block.e), block.text)) {
-        block.state = Located::NoTextLine;
-        return block;
-    }
-    block.state = Located::Whole;
-    return block;
-}
-
-// The texts between the markers of the whole blocks, to tell in which block a position lies.
-class Regions {
-public:
-    explicit Regions(const std::vector<const Block*>& blocks) {
-        for (const Block* b : blocks)
-            if (b->state == Located::Whole)
-                spans_.push_back({b->b, b->e, b});
-        std::sort(spans_.begin(), spans_.end(), [](const Span& x, const Span& y) { return x.b < y.b; });
-        const Span* widest = nullptr;
-        for (const Span& s : spans_) {
-            if (!widest || s.e > widest->e)
-                widest = &s;
-            reach_.push_back(widest);
-        }
-    }
-    // The block whose markers enclose the position (from 1), or null.
-    const Block* Around(std::size_t pos) const {
-        auto it = std::lower_bound(spans_.begin(), spans_.end(), pos,
-                                   [](const Span& s, std::size_t p) { return s.b < p; });
-        if (it == spans_.begin())
-            return nullptr;
-        const Span* widest = reach_[static_cast<std::size_t>(it - spans_.begin()) - 1];
-        return widest->e > pos ? widest->block : nullptr;
-    }
-
-private:
-    struct Span {
-        std::size_t b, e;
-        const Block* block;
-    };
-    std::vector<Span> spans_;
-    std::vector<const Span*> reach_; // reach_[i]: of spans 0..i, the one reaching farthest
-};
-
-class Checker {
-public:
-    Checker(std::string_view patch, const std::string& modFileName,
-            const std::optional<std::string>& gamePath)
-        : patch_(patch), lower_(ToLowerAscii(patch)), modFileName_(modFileName), gamePath_(gamePath),
-          lines_(patch), index_(patch), info_(patch, "Info") {}
-
-    std::vector<Finding> Run();
-
-private:
-    struct Operation {
-        Block search, replace;
-        std::string key, name;
-        bool nameUsable = false;
-    };
-    struct Create {
-        Block block;
-        std::string key, name;
-        bool nameUsable = false;
-    };
-    struct GameFile {
-        FileResult read;
-        std::string text, lower;
-        std::unique_ptr<Lines> lines;
-        LineEnds ends;
-    };
-
-    void Error(std::string subject, std::string text) {
-        findings_.push_back({Severity::Error, std::move(subject), std::move(text)});
-    }
-    void Warning(std::string subject, std::string text) {
-        findings_.push_back({Severity::Warning, std::move(subject), std::move(text)});
-    }
-    std::string LineText(std::size_t pos) const { return "line " + std::to_string(lines_.Of(pos - 1)); }
-
-    bool CheckFile();
-    long ReadCount(const char* key);
-    void CheckSupportDir();
-    bool CheckName(const std::string& key, const std::string& name, const std::string& missingConsequence);
-    void CheckLocated(const Block& block, const char* missingConsequence);
-    void CheckHeader(const Block& block, const Regions& regions);
-    bool IsCut(const Block& block) const;
-    void CheckCut(const Block& block);
-    void CheckLineEnds(const std::vector<const Block*>& blocks, const Regions& regions);
-    void CheckNameCase();
-    void CheckIgnoredHeaders();
-    bool CheckGameDirectory();
-    void CheckAgainstGame(long n, const Operation& op);
-    void CheckCreateAgainstGame(long m, const Create& c);
-    GameFile& Load(const std::string& path);
-
-    std::string_view patch_;
-    std::string lower_;
-    const std::string& modFileName_;
-    const std::optional<std::string>& gamePath_;
-    Lines lines_;
-    BlockIndex index_;
-    ProfileSection info_;
-    std::vector<HeaderText> headers_;
-    std::pair<std::size_t, std::size_t> infoSection_;
-    long opCount_ = 0, createCount_ = 0;
-    std::vector<Operation> ops_;
-    std::vector<Create> creates_;
-    std::unique_ptr<GamePathLookup> lookup_;
-    std::unordered_map<std::string, GameFile> files_;
-    std::vector<Finding> findings_;
-};
+namespace checks {
 
 // False when the file cannot be read as 8-bit text at all, so that nothing else in it can be checked.
 bool Checker::CheckFile() {
@@ -323,24 +27,17 @@ bool Checker::CheckFile() {
     return true;
 }
 
-long Checker::ReadCount(const char* key) {
-    const std::string value = info_.Get(key);
-    try {
-        long count = INIValueToInt(value);
-        if (count >= 0)
-            return count;
-    } catch (const NotANumber&) {
-    } catch (const Overflow&) {
-    }
-    Error(key, std::string(key) + " is " + Quote(value) +
+// The count as the installer reads it, 0 when it refuses it.
+long Checker::ReadCount(const char* key, const std::optional<int16_t>& count) {
+    if (count && *count >= 0)
+        return *count;
+    Error(key, std::string(key) + " is " + Quote(info_.Get(key)) +
                    ", not a whole number from 0 to 32767, so the installer refuses the file.");
     return 0;
 }
 
 void Checker::CheckSupportDir() {
-    std::string dir = info_.Get("CopyPath");
-    if (!dir.empty() && dir.back() == '\\')
-        dir.pop_back();
+    const std::string& dir = reading_.supportDir;
     if (dir.empty())
         return;
     const bool safe = gamePath_ && !modFileName_.empty() ? IsSafeSupportDir(modFileName_, dir, *gamePath_)
@@ -558,144 +255,15 @@ void Checker::CheckIgnoredHeaders() {
     }
 }
 
-bool Checker::CheckGameDirectory() {
-    if (!gamePath_)
-        return false;
-    if (!FolderExists(*gamePath_)) {
-        Error("game directory", QuotePath(*gamePath_) + " is not a folder, so no game file was checked.");
-        return false;
-    }
-    if (!FileExists(JoinGamePath(*gamePath_, "ENGINE.exe")))
-        Warning("game directory",
-                QuotePath(*gamePath_) + " holds no ENGINE.exe, so it may not be the game directory.");
-    lookup_ = std::make_unique<GamePathLookup>(*gamePath_);
-    return true;
-}
-
-Checker::GameFile& Checker::Load(const std::string& path) {
-    auto [it, added] = files_.try_emplace(path);
-    GameFile& file = it->second;
-    if (added) {
-        file.read = TryReadFile(path, file.text);
-        file.lower = ToLowerAscii(file.text);
-        file.lines = std::make_unique<Lines>(file.text);
-        file.ends = CountLineEnds(file.text);
-    }
-    return file;
-}
-
-void Checker::CheckAgainstGame(long n, const Operation& op) {
-    if (op.search.state != Located::Whole || !op.nameUsable)
-        return;
-    const std::string subject = OperationSubject(BlockKind::Search, n);
-    const GamePathMatch match = lookup_->Find(op.name);
-    if (!match.ambiguity.empty()) {
-        Error(op.key, op.key + " " + Quote(op.name) + " is not found: " + match.ambiguity);
-        return;
-    }
-    if (!FileExists(match.path)) {
-        Error(op.key, op.key + " " + Quote(op.name) +
-                          " names no file in the game directory, so the installer stops loading there.");
-        return;
-    }
-    GameFile& file = Load(match.path);
-    if (!file.read) {
-        Error(op.key, Quote(op.name) + " cannot be read: " + file.read.error);
-        return;
-    }
-    const std::string& search = op.search.text;
-    const bool hasReplace = op.replace.state == Located::Whole && op.replace.h != 0;
-    const std::string& replace = op.replace.text;
-    const std::string where = " in " + Quote(op.name);
-    auto line = [&](std::size_t offset) { return "line " + std::to_string(file.lines->Of(offset)); };
-
-    const std::size_t exact = file.text.find(search);
-    const std::string lowerSearch = ToLowerAscii(search);
-    const std::size_t folded = file.lower.find(lowerSearch);
-    const bool deletion = hasReplace && replace.empty();
-    bool inPlace = false;
-    std::size_t replaceAt = npos;
-    if (deletion) {
-        Warning(subject, "The replace text of operation " + std::to_string(n) +
-                             " is empty: installing deletes the search text, and un-installing cannot put it "
-                             "back.");
-        inPlace = folded == npos;
-    } else if (hasReplace) {
-        replaceAt = file.lower.find(ToLowerAscii(replace));
-        inPlace = replaceAt != npos;
-    }
-
-    if (!inPlace) {
-        if (exact == npos) {
-            if (folded != npos)
-                Error(subject, "The search text of operation " + std::to_string(n) + " occurs" + where +
-                                   " only in another letter case (" + line(folded) +
-                                   "), so the installer cannot apply it.");
-            else
-                Error(subject, "The search text of operation " + std::to_string(n) + " is not" + where +
-                                   ", so the installer shows a data error.");
-        } else if (!search.empty()) {
-            std::vector<std::size_t> at;
-            for (std::size_t p = exact; p != npos;
-                 p = file.text.find(search, p + std::max<std::size_t>(1, search.size())))
-                at.push_back(p);
-            if (at.size() > 1) {
-                std::string list;
-                for (std::size_t i = 0; i < at.size() && i < 5; ++i)
-                    list += (i ? ", " : "") + std::to_string(file.lines->Of(at[i]));
-                if (at.size() > 5)
-                    list += ", ...";
-                Warning(subject, "The search text of operation " + std::to_string(n) + " occurs " +
-                                     std::to_string(at.size()) + " times" + where + " (lines " + list +
-                                     "); only the first, at " + line(at[0]) + ", is replaced.");
-            }
-        }
-    } else if (deletion) {
-        Warning(subject, "The search text of operation " + std::to_string(n) + " is not" + where +
-                             ", so the installer takes the deletion as done.");
-    } else if (exact != npos) {
-        // After an install the search text may well be part of the replace text that took its place.
-        const std::size_t inner = ToLowerAscii(replace).find(lowerSearch);
-        if (inner == npos || exact != replaceAt + inner)
-            Warning(subject, "The replace text of operation " + std::to_string(n) + " already occurs" +
-                                 where + " (" + line(replaceAt) +
-                                 ") beside its search text, so in an unpatched game the installer counts the "
-                                 "operation as installed and never applies it.");
-    }
-
-    auto lineEnds = [&](const std::string& text, const char* which) {
-        const LineEnds ends = CountLineEnds(text);
-        std::string own, theirs;
-        if (file.ends.OnlyCrLf() && ends.lf + ends.cr > 0)
-            own = "bare line feeds or carriage returns", theirs = "CR LF";
-        else if (file.ends.OnlyLf() && ends.crlf + ends.cr > 0)
-            own = "CR LF", theirs = "a bare line feed (LF)";
-        if (!own.empty())
-            Warning(subject, std::string("The ") + which + " text of operation " + std::to_string(n) +
-                                 " ends lines with " + own + ", while " + Quote(op.name) +
-                                 " ends every line with " + theirs + ".");
-    };
-    lineEnds(search, "search");
-    if (hasReplace)
-        lineEnds(replace, "replace");
-}
-
-void Checker::CheckCreateAgainstGame(long, const Create& c) {
-    if (!c.nameUsable)
-        return;
-    const GamePathMatch match = lookup_->Find(c.name);
-    if (!match.ambiguity.empty())
-        Error(c.key, c.key + " " + Quote(c.name) + " cannot be created: " + match.ambiguity);
-}
-
 std::vector<Finding> Checker::Run() {
     headers_ = AllHeaderTexts(patch_, lower_);
     infoSection_ = InfoSection(patch_);
 
+    ParseModPatch(patch_, info_, index_, reading_);
     if (!CheckFile())
         return std::move(findings_);
-    opCount_ = ReadCount("NumOperations");
-    createCount_ = ReadCount("NumCreate");
+    opCount_ = ReadCount("NumOperations", reading_.opCount);
+    createCount_ = ReadCount("NumCreate", reading_.createCount);
     if (opCount_ + createCount_ > 32767) {
         Error("NumOperations", "NumOperations and NumCreate add up to more than 32767, so the installer "
                                "refuses the file.");
@@ -708,18 +276,18 @@ std::vector<Finding> Checker::Run() {
     std::vector<const Block*> blocks;
     for (long n = 1; n <= opCount_; ++n) {
         Operation& op = ops_[n];
-        op.search = Locate(index_, patch_, BlockKind::Search, n);
-        op.replace = Locate(index_, patch_, BlockKind::Replace, n);
+        op.search = BlockAt(patch_, BlockKind::Search, n, reading_.ops[n].search);
+        op.replace = BlockAt(patch_, BlockKind::Replace, n, reading_.ops[n].replace);
         op.key = "FileName" + std::to_string(n);
-        op.name = EntryName(info_.Get(op.key));
+        op.name = reading_.ops[n].entryName;
         blocks.push_back(&op.search);
         blocks.push_back(&op.replace);
     }
     for (long m = 1; m <= createCount_; ++m) {
         Create& c = creates_[m];
-        c.block = Locate(index_, patch_, BlockKind::Create, m);
+        c.block = BlockAt(patch_, BlockKind::Create, m, reading_.creates[m].block);
         c.key = "CreateFileName" + std::to_string(m);
-        c.name = EntryName(info_.Get(c.key));
+        c.name = reading_.creates[m].name;
         blocks.push_back(&c.block);
     }
     const Regions regions(blocks);
@@ -757,11 +325,11 @@ std::vector<Finding> Checker::Run() {
     return std::move(findings_);
 }
 
-} // namespace
+} // namespace checks
 
 std::vector<Finding> LintModPatch(std::string_view patch, const std::string& modFileName,
                                   const std::optional<std::string>& gamePath) {
-    return Checker(patch, modFileName, gamePath).Run();
+    return checks::Checker(patch, modFileName, gamePath).Run();
 }
 
 bool NoErrors(const std::vector<Finding>& findings) {

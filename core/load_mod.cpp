@@ -1,29 +1,17 @@
 #include "core/load_mod.h"
 
-#include "common/ascii.h"
 #include "common/code_page.h"
+#include "common/parallel.h"
 #include "common/platform_file.h"
-#include "common/profile.h"
 #include "common/text_file.h"
-#include "core/block_locator.h"
 #include "core/game_folder.h"
 #include "core/game_paths.h"
-#include "core/parallel.h"
 #include "core/text_search.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
-#include <map>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
-#ifndef _WIN32
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace zarn {
 namespace {
@@ -40,10 +28,25 @@ bool IsUtf16(std::string_view patch) {
     return patch.substr(0, 2) == "\xFF\xFE" || patch.substr(0, 2) == "\xFE\xFF";
 }
 
+// Many small calls: each thread takes this many operations at a time.
+constexpr std::size_t kChunk = 128;
+
 void SetStatus(InstallerView& view, const char* status, const char* action, bool enabled) {
     view.Status = status;
     view.Action = action;
     view.Enabled = enabled;
+}
+
+// A list made anew with element 0 empty; the others are filled once the run has ended. The strings
+// of the list before keep their memory, so that the run after an install fills the same texts into it
+// without taking more.
+void Renew(std::vector<std::string>& list, std::size_t size) {
+    list.resize(size);
+    list.front().clear();
+}
+
+std::size_t TextHash(std::string_view text) {
+    return std::hash<std::string_view>{}(text);
 }
 
 // The file list adds an entry only when no entry of exactly the same text (letter case included)
@@ -52,13 +55,13 @@ class FileList {
 public:
     explicit FileList(std::vector<std::string>& files) : files_(files) { files_.clear(); }
     // `hash` is TextHash(entry), worked out beforehand.
-    void Add(std::size_t hash, const std::string& entry) {
+    void Add(std::size_t hash, std::string_view entry) {
         auto [first, last] = byHash_.equal_range(hash);
         for (auto it = first; it != last; ++it)
             if (files_[it->second] == entry)
                 return;
         byHash_.emplace(hash, files_.size());
-        files_.push_back(entry);
+        files_.emplace_back(entry);
     }
 
 private:
@@ -66,538 +69,395 @@ private:
     std::unordered_multimap<std::size_t, std::size_t> byHash_; // hash -> index in files_
 };
 
-std::size_t TextHash(std::string_view text) {
-    return std::hash<std::string_view>{}(text);
-}
-
-// A game file, read once per run however many operations name it, by whatever spelling.
-struct GameFile {
-    std::string path; // the first spelling met
-    FileResult read;
-};
-
-class GameFiles {
-public:
-    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-    // The file of a path opened before in this run (the file was there then), or npos. `hash` is
-    // TextHash(path), worked out beforehand.
-    std::size_t Find(std::size_t hash, const std::string& path) const {
-        auto [first, last] = byHash_.equal_range(hash);
-        for (auto it = first; it != last; ++it)
-            if (it->second.first == path)
-                return it->second.second;
-        return npos;
-    }
-    // The file for an existing path not opened before; it is read later, together with the others.
-    std::size_t Open(std::size_t hash, const std::string& path) {
-        std::optional<platform::FileIdentity> id = platform::IdentityOf(path);
-        std::size_t index = files_.size();
-        if (id) {
-            if (auto it = byId_.find(*id); it != byId_.end())
-                index = it->second;
-        }
-        if (index == files_.size()) {
-            files_.emplace_back();
-            files_.back().path = path;
-            if (id)
-                byId_[*id] = index;
-        }
-        byHash_.emplace(hash, std::make_pair(path, index));
-        return index;
-    }
-    GameFile& operator[](std::size_t i) { return files_[i]; }
-    std::size_t size() const { return files_.size(); }
-
-private:
-    std::vector<GameFile> files_;
-    std::unordered_multimap<std::size_t, std::pair<std::string, std::size_t>>
-        byHash_; // path hash -> path, file
-    std::map<platform::FileIdentity, std::size_t> byId_;
-};
-
-// Calls work(i) for every i below count, in chunks spread over a few threads.
-void ForChunks(std::size_t count, const std::function<void(std::size_t)>& work) {
-    constexpr std::size_t kChunk = 128;
-    ForEachIndex((count + kChunk - 1) / kChunk,
-                 [&](std::size_t c) {
-                     for (std::size_t i = c * kChunk; i < std::min(count, (c + 1) * kChunk); ++i)
-                         work(i);
-                 },
-                 1);
-}
+// Each thread reads the game files into the memory it read the file before into: fresh memory for
+// every file would cost each of its pages a fault.
+thread_local std::string tFileText;
 
 // How the walk over the operations ended before its normal end.
 enum class Stop { None, Invalid, FileNotFound, UnsafePath };
 
-// When and what a mod-patch file was: another file, another size or another time of change.
-struct Stamp {
-    std::optional<platform::FileIdentity> id;
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type changed{};
-    bool operator==(const Stamp&) const = default;
+// One run of LoadMod, phase by phase: the counts and lists, the support directory, the operations'
+// files found in the game directory, every file read and searched once, what that tells reported in
+// the order of the operations, then the create operations and the status. The mod-patch itself was
+// read and taken apart before (ReadModPatch). Every message is shown as the phase that finds it
+// comes to it, so their order is that of the plain step-by-step way.
+class Loader {
+public:
+    Loader(const std::string& modFileName, const std::string& gamePath, MessagePort& port, LoadedMod& mod,
+           InstallerView& view, std::shared_ptr<const PatchReading> patch)
+        : gamePath_(gamePath), port_(port), mod_(mod), view_(view), patch_(*patch), lookup_(gamePath) {
+        plan_.modFileName = modFileName;
+        plan_.gamePath = gamePath;
+        plan_.patch = std::move(patch);
+    }
+    void Run();
+
+private:
+    bool RunPhases();
+    bool TakeCounts();
+    void PlanEntries();
+    bool CheckSupportDir();
+    void ResolveOperations();
+    bool ResolveOperation(long n);
+    void SearchFiles();
+    void ReportOperations();
+    bool ReportStop();
+    bool ResolveCreates();
+    void FinishLists(bool through);
+    void SetFinalStatus();
+    bool Invalid() {
+        port_.Show(kInvalidPatch, "Invalid File", Icon::Critical, Buttons::Ok);
+        view_.Enabled = false;
+        return false;
+    }
+
+    const std::string& gamePath_;
+    MessagePort& port_;
+    LoadedMod& mod_;
+    InstallerView& view_;
+    const PatchReading& patch_;
+    ModPlan plan_;
+    std::optional<FileList> list_;
+    GamePathLookup lookup_;
+    FileGroups groups_;
+    std::unordered_multimap<std::size_t, long> byName_; // name hash -> first operation of that name
+    std::vector<std::size_t> nameHash_;                 // by operation
+    bool dataError_ = false;
+    long installed_ = 0;
+    Stop stop_ = Stop::None;
+    std::string stopText_, stopNote_;
+    long reached_ = 1;         // operations 1 .. reached_ - 1 were walked in full
+    bool stopSearch_ = false;  // the operation the walk stopped at took its search text
+    bool stopReplace_ = false; // and its replace text
+    long createsReached_ = 0;  // create operations 1 .. createsReached_ took their texts
+    bool listsMade_ = false, createListsMade_ = false;
 };
 
-std::optional<Stamp> StampOf(const std::string& path) {
-    std::error_code ec;
-    Stamp stamp;
-    stamp.id = platform::IdentityOf(path);
-    stamp.size = std::filesystem::file_size(path, ec);
-    if (ec || !stamp.id)
-        return std::nullopt;
-    stamp.changed = std::filesystem::last_write_time(path, ec);
-    if (ec)
-        return std::nullopt;
-    return stamp;
+void Loader::Run() {
+    const bool through = RunPhases();
+    FinishLists(through);
+    if (through)
+        SetFinalStatus();
+    mod_.Plan = std::move(plan_);
 }
 
-// The bytes of the mod-patch. A large one is read in a few stretches side by side, into memory
-// that is not cleared first; anything unusual (and every other system) goes to TryReadFile, which
-// gives the failure its message.
-struct PatchText {
-    std::unique_ptr<char[]> bytes;
-    std::string read;
-    std::string_view view;
-};
-
-FileResult ReadPatch(const std::string& path, PatchText& out) {
-#ifndef _WIN32
-    constexpr std::size_t kStretch = 4 << 20;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-        static_cast<std::size_t>(st.st_size) >= 2 * kStretch) {
-        const auto size = static_cast<std::size_t>(st.st_size);
-        out.bytes.reset(new char[size]);
-        const std::size_t stretches = std::min<std::size_t>(8, size / kStretch);
-        std::vector<char> whole(stretches, 1);
-        ForEachIndex(
-            stretches,
-            [&](std::size_t i) {
-                std::size_t from = size * i / stretches;
-                const std::size_t to = size * (i + 1) / stretches;
-                while (from < to) {
-                    const ssize_t n =
-                        ::pread(fd, out.bytes.get() + from, to - from, static_cast<off_t>(from));
-                    if (n < 0 && errno == EINTR)
-                        continue;
-                    if (n <= 0) {
-                        whole[i] = 0;
-                        return;
-                    }
-                    from += static_cast<std::size_t>(n);
-                }
-            },
-            1);
-        char more = 0;
-        const bool ended = ::pread(fd, &more, 1, static_cast<off_t>(size)) == 0; // it did not grow
-        const bool closed = ::close(fd) == 0;
-        if (ended && closed && std::all_of(whole.begin(), whole.end(), [](char w) { return w != 0; })) {
-            out.view = std::string_view(out.bytes.get(), size);
-            return {};
-        }
-        out.bytes.reset();
-    } else if (fd >= 0) {
-        ::close(fd);
+bool Loader::RunPhases() {
+    if (!TakeCounts() || !CheckSupportDir())
+        return false;
+    ReportFileError(patch_.read, port_);
+    if (IsUtf16(patch_.Text())) {
+        port_.Show(kUtf16Patch, "Data Error", Icon::Critical, Buttons::Ok);
+        SetStatus(view_, kStatusDataError, "Error", false);
+        return false;
     }
-#endif
-    FileResult result = TryReadFile(path, out.read);
-    out.view = out.read;
-    return result;
+    ResolveOperations();
+    SearchFiles();
+    ReportOperations();
+    if (!ReportStop() || !ResolveCreates())
+        return false;
+    plan_.complete = true;
+    return true;
+}
+
+// The keys, then the counts; the lists are made anew one after the other, operations first, and
+// filled with "0" only once all of them are made: a negative create count fails with the operation
+// lists new and empty. The file list and the support directory are taken only past the counts.
+bool Loader::TakeCounts() {
+    view_.Title = patch_.title;
+    view_.Description = patch_.description;
+    mod_.OpCount = 0;
+    if (!patch_.opCount)
+        return Invalid();
+    mod_.OpCount = *patch_.opCount;
+    if (!patch_.createCount)
+        return Invalid();
+    mod_.CreateFileCount = *patch_.createCount;
+    if (mod_.OpCount < 0)
+        return Invalid();
+    const std::size_t ops = static_cast<std::size_t>(mod_.OpCount) + 1;
+    for (auto* texts : {&mod_.SearchTexts, &mod_.ReplaceTexts, &mod_.TargetPaths})
+        Renew(*texts, ops);
+    mod_.OpInstalled.assign(ops, false);
+    listsMade_ = true;
+    if (mod_.CreateFileCount < 0)
+        return Invalid();
+    for (auto* texts : {&mod_.CreatePaths, &mod_.CreateTexts})
+        Renew(*texts, static_cast<std::size_t>(mod_.CreateFileCount) + 1);
+    createListsMade_ = true;
+    list_.emplace(view_.Files);
+    mod_.SupportDir = plan_.supportDir = patch_.supportDir;
+    PlanEntries();
+    return true;
+}
+
+// Every operation and create operation of the counts gets its place in the plan, with its name as
+// the mod-patch writes it, whether or not the run gets to it.
+void Loader::PlanEntries() {
+    plan_.ops.resize(static_cast<std::size_t>(mod_.OpCount) + 1);
+    plan_.creates.resize(static_cast<std::size_t>(mod_.CreateFileCount) + 1);
+    nameHash_.assign(plan_.ops.size(), 0);
+    for (std::size_t n = 1; n < plan_.ops.size(); ++n) {
+        plan_.ops[n].entryName = patch_.ops[n].entryName;
+        nameHash_[n] = TextHash(patch_.ops[n].entryName);
+    }
+    for (std::size_t m = 1; m < plan_.creates.size(); ++m)
+        plan_.creates[m].name = patch_.creates[m].name;
+}
+
+bool Loader::CheckSupportDir() {
+    const std::string& dir = mod_.SupportDir;
+    if (dir.empty())
+        return true;
+    if (!IsSafeSupportDir(plan_.modFileName, dir, gamePath_)) {
+        port_.Show(kUnsafeSupport + NativeFromPatch(dir), "Invalid File", Icon::Critical, Buttons::Ok);
+        view_.Enabled = false;
+        return false;
+    }
+    if (!FolderExists(SupportDirPath(plan_.modFileName, dir))) {
+        port_.Show("This MOD is missing a required support directory: " + NativeFromPatch(dir),
+                   "Error: Path not Found", Icon::Critical, Buttons::Ok);
+        view_.Enabled = false;
+        return false;
+    }
+    return true;
+}
+
+// The operations in order up to the first one that stops the run: their blocks whole, their names
+// inside the game directory, their files found. Nothing is shown yet, so that the searches of all
+// operations on one file can run together.
+void Loader::ResolveOperations() {
+    for (long n = 1; n <= mod_.OpCount; ++n, reached_ = n)
+        if (!ResolveOperation(n))
+            return;
+}
+
+bool Loader::ResolveOperation(long n) {
+    const PatchOperation& p = patch_.ops[n];
+    PlannedOperation& op = plan_.ops[n];
+    stopSearch_ = stopReplace_ = false;
+    if (!p.searchWhole) {
+        stop_ = Stop::Invalid;
+        return false;
+    }
+    op.search = p.searchText;
+    stopSearch_ = true;
+    if (!p.replaceWhole) {
+        stop_ = Stop::Invalid;
+        return false;
+    }
+    op.replace = p.replaceText;
+    stopReplace_ = true;
+    if (p.replaceMissing)
+        dataError_ = true;
+    if (!p.inside) {
+        stop_ = Stop::UnsafePath;
+        stopText_ = p.keyValue;
+        return false;
+    }
+    // A name met before in this run was found then, in a file that was there.
+    for (auto [it, last] = byName_.equal_range(nameHash_[n]); it != last; ++it) {
+        if (patch_.ops[it->second].entryName != p.entryName)
+            continue;
+        const PlannedOperation& first = plan_.ops[it->second];
+        op.targetPath = first.targetPath;
+        op.file = first.file;
+        plan_.files[op.file].ops.push_back(n);
+        return true;
+    }
+    // Names that do not exist as written are looked up ignoring letter case, part by part.
+    const GamePathMatch match = lookup_.Find(p.entryName);
+    op.targetPath = match.ambiguity.empty() ? match.path : SpeltGamePath(gamePath_, p.entryName);
+    if (!match.ambiguity.empty() || !FileExists(op.targetPath)) {
+        stop_ = Stop::FileNotFound;
+        stopText_ = op.targetPath;
+        stopNote_ = match.ambiguity;
+        return false;
+    }
+    const FileGroups::Grouped grouped = groups_.Of(op.targetPath);
+    op.file = static_cast<long>(grouped.group);
+    if (grouped.newFile)
+        plan_.files.push_back({op.targetPath, {}, grouped.id, {}, {}, 0, 0});
+    PlannedFile& file = plan_.files[op.file];
+    if (grouped.newPath)
+        file.spellings.push_back(op.targetPath);
+    file.ops.push_back(n);
+    byName_.emplace(nameHash_[n], n);
+    return true;
+}
+
+// Every file is read once and searched for all texts of its operations together, ignoring case; the
+// files are independent of each other, so they are shared out over a few threads. Only what is found
+// is kept of the text, with its length and a hash of its bytes: the action reads the file anew.
+void Loader::SearchFiles() {
+    std::vector<std::vector<std::size_t>> found(plan_.files.size());
+    ForEachIndex(plan_.files.size(), [&](std::size_t f) {
+        PlannedFile& file = plan_.files[f];
+        std::string& text = tFileText;
+        file.read = TryReadFile(file.path, text);
+        file.size = text.size();
+        file.hash = TextHash(text);
+        std::vector<std::string_view> needles;
+        needles.reserve(2 * file.ops.size());
+        for (long n : file.ops) {
+            needles.push_back(plan_.ops[n].search);
+            needles.push_back(plan_.ops[n].replace);
+        }
+        found[f] = FindFirstOccurrences(text, needles, Case::IgnoreAscii);
+    });
+    tFileText = std::string();
+    for (std::size_t f = 0; f < plan_.files.size(); ++f) {
+        const std::vector<long>& ops = plan_.files[f].ops;
+        for (std::size_t i = 0; i < ops.size(); ++i) {
+            plan_.ops[ops[i]].searchFound = found[f][2 * i] != std::string_view::npos;
+            plan_.ops[ops[i]].replaceFound = found[f][2 * i + 1] != std::string_view::npos;
+        }
+    }
+}
+
+void Loader::ReportOperations() {
+    for (long n = 1; n < reached_; ++n) {
+        PlannedOperation& op = plan_.ops[n];
+        // Each operation reads its file anew in the user's eyes: a file that cannot be read is
+        // reported for every operation that names it, just before that operation's own message.
+        ReportFileError(plan_.files[op.file].read, port_);
+        // A file that is empty or could not be read holds neither text: a data error, also for a
+        // deletion.
+        const bool missing = !op.searchFound && !op.replaceFound;
+        op.inPlace = CountsAsInPlace(op.searchFound, op.replaceFound, op.replace.empty());
+        if (missing) {
+            dataError_ = true;
+            port_.Show("Data error in Search & Replace operation #" + std::to_string(n) +
+                           ".  The text was not found in the specified file",
+                       "Data Error", Icon::Critical, Buttons::Ok);
+        }
+        if (op.inPlace) {
+            ++installed_;
+            mod_.OpInstalled[n] = true;
+        }
+        list_->Add(nameHash_[n], patch_.ops[n].entryName);
+    }
+}
+
+bool Loader::ReportStop() {
+    switch (stop_) {
+    case Stop::None:
+        return true;
+    case Stop::Invalid:
+        return Invalid();
+    case Stop::UnsafePath:
+        port_.Show(kUnsafeFile + NativeFromPatch(stopText_), "Invalid File", Icon::Critical, Buttons::Ok);
+        view_.Enabled = false;
+        return false;
+    case Stop::FileNotFound:
+        port_.Show("The file \"" + stopText_ + "\" was not found." +
+                       (stopNote_.empty() ? "" : " " + stopNote_),
+                   "File Not Found.", Icon::Critical, Buttons::Ok);
+        SetStatus(view_, kStatusFileNotFound, "Error", false);
+        return false;
+    }
+    return true;
+}
+
+// The create operations in order: their names found (the look-up plans the folders still to be
+// made), their blocks whole.
+bool Loader::ResolveCreates() {
+    for (long m = 1; m <= mod_.CreateFileCount; ++m) {
+        const PatchCreate& p = patch_.creates[m];
+        PlannedCreate& create = plan_.creates[m];
+        if (!p.inside) {
+            port_.Show(kUnsafeFile + NativeFromPatch(p.keyValue), "Invalid File", Icon::Critical,
+                       Buttons::Ok);
+            view_.Enabled = false;
+            return false;
+        }
+        const GamePathMatch match = lookup_.Find(p.name);
+        if (!match.ambiguity.empty()) {
+            port_.Show("The file \"" + SpeltGamePath(gamePath_, p.name) + "\" cannot be created. " +
+                           match.ambiguity,
+                       "File Not Found.", Icon::Critical, Buttons::Ok);
+            SetStatus(view_, kStatusFileNotFound, "Error", false);
+            return false;
+        }
+        create.path = match.path;
+        create.exists = match.exists; // for now: nothing at all of that name, or something
+        if (!p.whole)
+            return Invalid();
+        create.text = p.text;
+        createsReached_ = m;
+        const std::string entry = std::string("create: ").append(p.name);
+        list_->Add(TextHash(entry), entry);
+    }
+    return true;
+}
+
+void Loader::SetFinalStatus() {
+    if (dataError_) {
+        SetStatus(view_, kStatusDataError, "Error", false);
+        return;
+    }
+    const long sum = static_cast<long>(mod_.OpCount) + mod_.CreateFileCount;
+    if (sum > 32767) {
+        Invalid();
+        return;
+    }
+    if (installed_ == sum)
+        SetStatus(view_, kStatusAlreadyInstalled, "Un-Install", true);
+    else if (installed_ < 1)
+        SetStatus(view_, kStatusNotInstalled, "Install", true);
+    else
+        SetStatus(view_, kStatusPartial, "Install", true);
+    if (view_.Files.empty())
+        SetStatus(view_, kStatusNoFiles, "Error", false);
+}
+
+// The lists filled as far as the run got, side by side: every operation walked in full, the one it
+// stopped at as far as that one got, and the create operations that took their paths and texts; the
+// other elements "0", once all lists were made (else empty). A run that got through also looks for
+// every created file there (only a file counts; where the look-up found nothing of the name at all,
+// there is none).
+void Loader::FinishLists(bool through) {
+    if (!listsMade_)
+        return;
+    // Without the create lists the run planned nothing: every operation's element stays empty.
+    const std::size_t ops = static_cast<std::size_t>(mod_.OpCount);
+    const std::size_t creates = createListsMade_ ? static_cast<std::size_t>(mod_.CreateFileCount) : 0;
+    const char* fill = createListsMade_ ? "0" : "";
+    ForEachIndexInChunks(ops + creates, kChunk, [&](std::size_t i) {
+        if (i < ops) {
+            const long n = static_cast<long>(i) + 1;
+            const bool stoppedHere = stop_ != Stop::None && n == reached_;
+            const PatchOperation& p = patch_.ops[n];
+            mod_.SearchTexts[n] = n < reached_ || (stoppedHere && stopSearch_) ? p.searchText : fill;
+            mod_.ReplaceTexts[n] = n < reached_ || (stoppedHere && stopReplace_) ? p.replaceText : fill;
+            return;
+        }
+        const long m = static_cast<long>(i - ops) + 1;
+        PlannedCreate& create = plan_.creates[m];
+        mod_.CreateTexts[m] = m <= createsReached_ ? patch_.creates[m].text : "0";
+        create.exists = through && create.exists && FileExists(create.path);
+    });
+    // The paths on this thread, apart from the texts: the memory of the texts is given to the action's
+    // own work while it runs (install.cpp), and comes free in one piece only without paths among it.
+    for (std::size_t n = 1; n <= ops; ++n) {
+        const bool planned = createListsMade_ && !plan_.ops[n].targetPath.empty();
+        mod_.TargetPaths[n] = planned ? plan_.ops[n].targetPath : fill;
+    }
+    for (std::size_t m = 1; m <= creates; ++m)
+        mod_.CreatePaths[m] = plan_.creates[m].path.empty() ? "0" : plan_.creates[m].path;
+    for (long m = 1; through && m <= createsReached_; ++m)
+        installed_ += plan_.creates[m].exists;
 }
 
 } // namespace
 
-// What a run took from the mod-patch that the lists do not hold.
-struct PatchReading {
-    std::string modFileName, gamePath;
-    Stamp stamp;
-    std::string title, description;
-    std::vector<std::string> entryNames;  // by operation: the FileName value, one leading "\" removed
-    std::vector<std::string> createNames; // by create operation, alike
-    std::size_t ops = 0, creates = 0;     // the list sizes it left
-    bool replaceMissing = false;          // some replace block was missing: a data error
-};
-
 void LoadMod(const std::string& modFileName, const std::string& gamePath, MessagePort& port, LoadedMod& mod,
-             InstallerView& view) {
-    // The mod-patch is read once; its keys come from that one text, and a failed read is reported
-    // where the whole text is first needed. A file unchanged since the last run that got through,
-    // with the lists as that run left them, is not read again: what it gave is still here.
-    const std::optional<Stamp> stamp = StampOf(modFileName);
-    std::shared_ptr<const PatchReading> again = std::move(mod.Reading);
-    mod.Reading.reset();
-    if (again && !(stamp && *stamp == again->stamp && again->modFileName == modFileName &&
-                   again->gamePath == gamePath && again->ops == static_cast<std::size_t>(mod.OpCount) + 1 &&
-                   again->creates == static_cast<std::size_t>(mod.CreateFileCount) + 1 &&
-                   mod.SearchTexts.size() == again->ops && mod.ReplaceTexts.size() == again->ops &&
-                   mod.TargetPaths.size() == again->ops && mod.CreatePaths.size() == again->creates &&
-                   mod.CreateTexts.size() == again->creates))
-        again.reset();
-    PatchText patchText;
-    std::string_view patch;
-    FileResult patchRead;
-    std::optional<ProfileSection> keys;
-    std::optional<BlockIndex> blockIndex;
-    if (!again)
-        patchRead = ReadPatch(modFileName, patchText);
-    patch = patchText.view;
-    // The keys and the places of the blocks are independent of each other: worked out side by side.
-    RunBoth([&] { keys.emplace(patch, "Info"); }, [&] { blockIndex.emplace(patch); });
-    const ProfileSection& info = *keys;
-    const BlockIndex& blocks = *blockIndex;
-
-    auto invalid = [&] {
-        port.Show(kInvalidPatch, "Invalid File", Icon::Critical, Buttons::Ok);
-        view.Enabled = false;
-    };
-
-    bool dataError = false;
-    long installed = 0;
-    if (again) {
-        view.Title = again->title;
-        view.Description = again->description;
-        mod.OpInstalled.assign(again->ops, false);
-        dataError = again->replaceMissing;
-    } else {
-        mod.OpCount = 0;
-        view.Title = info.Get("Title");
-        view.Description = info.Get("Description");
-        try {
-            mod.OpCount = INIValueToInt(info.Get("NumOperations"));
-            mod.CreateFileCount = INIValueToInt(info.Get("NumCreate"));
-        } catch (const NotANumber&) {
-            return invalid();
-        } catch (const Overflow&) {
-            return invalid();
-        }
-        // The lists are made anew one after the other, operations first, and filled with "0" only
-        // once all of them are made: a negative create count fails with the operation lists new and
-        // empty.
-        if (mod.OpCount < 0)
-            return invalid();
-        const std::size_t ops = static_cast<std::size_t>(mod.OpCount) + 1;
-        for (auto* texts : {&mod.SearchTexts, &mod.ReplaceTexts, &mod.TargetPaths})
-            texts->assign(ops, std::string());
-        mod.OpInstalled.assign(ops, false);
-        if (mod.CreateFileCount < 0)
-            return invalid();
-        const std::size_t creates = static_cast<std::size_t>(mod.CreateFileCount) + 1;
-        for (auto* texts : {&mod.CreatePaths, &mod.CreateTexts})
-            texts->assign(creates, std::string());
-        for (auto* texts :
-             {&mod.SearchTexts, &mod.ReplaceTexts, &mod.TargetPaths, &mod.CreatePaths, &mod.CreateTexts})
-            std::fill(texts->begin() + 1, texts->end(), "0");
-    }
-    const std::size_t ops = static_cast<std::size_t>(mod.OpCount) + 1;
-    const std::size_t creates = static_cast<std::size_t>(mod.CreateFileCount) + 1;
-
-    FileList list(view.Files);
-
-    if (!again) {
-        mod.SupportDir = info.Get("CopyPath");
-        if (!mod.SupportDir.empty() && mod.SupportDir.back() == '\\')
-            mod.SupportDir.pop_back();
-    }
-    if (!mod.SupportDir.empty()) {
-        if (!IsSafeSupportDir(modFileName, mod.SupportDir, gamePath)) {
-            port.Show(kUnsafeSupport + NativeFromPatch(mod.SupportDir), "Invalid File", Icon::Critical,
-                      Buttons::Ok);
-            view.Enabled = false;
-            return;
-        }
-        if (!FolderExists(SupportDirPath(modFileName, mod.SupportDir))) {
-            port.Show("This MOD is missing a required support directory: " + NativeFromPatch(mod.SupportDir),
-                      "Error: Path not Found", Icon::Critical, Buttons::Ok);
-            view.Enabled = false;
-            return;
-        }
-    }
-
-    ReportFileError(patchRead, port);
-    if (IsUtf16(patch)) {
-        port.Show(kUtf16Patch, "Data Error", Icon::Critical, Buttons::Ok);
-        SetStatus(view, kStatusDataError, "Error", false);
-        return;
-    }
-
-    // First walk: blocks, names and files of the operations, up to the first one that stops the run.
-    // Nothing is shown yet, so that the searches of all operations on one file can run together.
-    // What each operation needs is worked out for all of them at once, shared out over a few
-    // threads; then the walk takes it over in order and stops where the plain walk would.
-    struct OpPlan {
-        bool searchWhole = false, replaceWhole = false, replaceMissing = false, inside = false;
-        std::string search, replace, keyValue, entryName;
-    };
-    // The hashes of the names, for the walk's look-ups.
-    std::vector<std::size_t> nameHash(ops, 0);
-    std::vector<OpPlan> plans(again ? 0 : ops);
-    ForChunks(again ? 0 : static_cast<std::size_t>(mod.OpCount), [&](std::size_t i) {
-        const long n = static_cast<long>(i) + 1;
-        OpPlan& plan = plans[n];
-        long h = static_cast<long>(blocks.Header(BlockKind::Search, n));
-        long b = 0, e = 0;
-        if (h > 0)
-            b = static_cast<long>(blocks.BeginAt(h));
-        if (b > 0)
-            e = static_cast<long>(blocks.EndAt(b));
-        plan.searchWhole = BlockText(patch, b, e, plan.search);
-        if (!plan.searchWhole)
-            return;
-        // The replace block starts from the search block's B and E: a missing header keeps both,
-        // a header without a begin marker after it sets B to 0 and keeps E.
-        h = static_cast<long>(blocks.Header(BlockKind::Replace, n));
-        if (h > 0) {
-            b = static_cast<long>(blocks.BeginAt(h));
-            if (b > 0)
-                e = static_cast<long>(blocks.EndAt(b));
-        }
-        plan.replaceWhole = BlockText(patch, b, e, plan.replace);
-        plan.replaceMissing = h == 0 || b == 0 || e == 0;
-        plan.keyValue = info.Get("FileName" + std::to_string(n));
-        plan.entryName = EntryName(plan.keyValue);
-        nameHash[n] = TextHash(plan.entryName);
-        plan.inside = IsInsideGameDirectory(plan.entryName);
-    });
-    if (again) {
-        ForChunks(static_cast<std::size_t>(mod.OpCount),
-                  [&](std::size_t i) { nameHash[i + 1] = TextHash(again->entryNames[i + 1]); });
-    }
-
-    std::vector<std::size_t> fileOf(ops, 0);
-    std::vector<std::string> entryNames(ops);
-    bool replaceMissing = false;
-    GameFiles files;
-    GamePathLookup lookup(gamePath);
-    std::unordered_multimap<std::size_t, long> byName; // name hash -> first operation of that name
-    Stop stop = Stop::None;
-    std::string stopText, stopNote;
-    long reached = 1; // operations 1 .. reached-1 were walked in full
-    for (long n = 1; n <= mod.OpCount; ++n, reached = n) {
-        if (again) {
-            // The texts and paths are in the lists already.
-            entryNames[n] = again->entryNames[n];
-        } else {
-            OpPlan& plan = plans[n];
-            if (!plan.searchWhole) {
-                stop = Stop::Invalid;
-                break;
-            }
-            mod.SearchTexts[n] = std::move(plan.search);
-            if (!plan.replaceWhole) {
-                stop = Stop::Invalid;
-                break;
-            }
-            mod.ReplaceTexts[n] = std::move(plan.replace);
-            if (plan.replaceMissing)
-                dataError = replaceMissing = true;
-            entryNames[n] = std::move(plan.entryName);
-            if (!plan.inside) {
-                stop = Stop::UnsafePath;
-                stopText = plan.keyValue;
-                break;
-            }
-        }
-        // A name met before in this run was found then, in a file that was there.
-        if (auto [first, last] = byName.equal_range(nameHash[n]); first != last) {
-            auto it = std::find_if(first, last,
-                                   [&](const auto& e) { return entryNames[e.second] == entryNames[n]; });
-            if (it != last) {
-                mod.TargetPaths[n] = mod.TargetPaths[it->second];
-                fileOf[n] = fileOf[it->second];
-                continue;
-            }
-        }
-        // Names that do not exist as written are looked up ignoring letter case, part by part.
-        const GamePathMatch match = lookup.Find(entryNames[n]);
-        mod.TargetPaths[n] = match.ambiguity.empty() ? match.path : SpeltGamePath(gamePath, entryNames[n]);
-        if (!match.ambiguity.empty() || !FileExists(mod.TargetPaths[n])) {
-            stop = Stop::FileNotFound;
-            stopText = mod.TargetPaths[n];
-            stopNote = match.ambiguity;
-            break;
-        }
-        const std::size_t pathHash = TextHash(mod.TargetPaths[n]);
-        std::size_t file = files.Find(pathHash, mod.TargetPaths[n]);
-        if (file == GameFiles::npos)
-            file = files.Open(pathHash, mod.TargetPaths[n]);
-        fileOf[n] = file;
-        byName.emplace(nameHash[n], n);
-    }
-    plans = {};
-    if (again && stop == Stop::FileNotFound) {
-        // As a run that took the file apart anew leaves them: nothing after the missing file.
-        for (long n = reached + 1; n <= mod.OpCount; ++n)
-            for (auto* texts : {&mod.SearchTexts, &mod.ReplaceTexts, &mod.TargetPaths})
-                (*texts)[n] = "0";
-        for (long m = 1; m <= mod.CreateFileCount; ++m)
-            mod.CreatePaths[m] = mod.CreateTexts[m] = "0";
-    }
-
-    // Then every file is read and searched, all texts of its operations together, ignoring case;
-    // the files are independent of each other, so they are shared out over a few threads.
-    std::vector<bool> searchFound(ops, false), replaceFound(ops, false);
-    {
-        std::vector<std::vector<long>> opsOfFile(files.size());
-        for (long n = 1; n < reached; ++n)
-            opsOfFile[fileOf[n]].push_back(n);
-        std::vector<std::vector<std::size_t>> found(files.size());
-        ForEachIndex(files.size(), [&](std::size_t f) {
-            // Only what is found is kept, not the text: the install reads the file anew.
-            std::string text;
-            files[f].read = TryReadFile(files[f].path, text);
-            std::vector<std::string_view> needles;
-            needles.reserve(2 * opsOfFile[f].size());
-            for (long n : opsOfFile[f]) {
-                needles.push_back(mod.SearchTexts[n]);
-                needles.push_back(mod.ReplaceTexts[n]);
-            }
-            found[f] = FindFirstOccurrences(text, needles, Case::IgnoreAscii);
-        });
-        for (std::size_t f = 0; f < files.size(); ++f) {
-            for (std::size_t i = 0; i < opsOfFile[f].size(); ++i) {
-                searchFound[opsOfFile[f][i]] = found[f][2 * i] != std::string_view::npos;
-                replaceFound[opsOfFile[f][i]] = found[f][2 * i + 1] != std::string_view::npos;
-            }
-        }
-    }
-
-    for (long n = 1; n < reached; ++n) {
-        // Each operation reads its file anew in the user's eyes: a file that cannot be read is
-        // reported for every operation that names it, just before that operation's own message.
-        ReportFileError(files[fileOf[n]].read, port);
-        const bool missing = !searchFound[n] && !replaceFound[n];
-        // An empty replace text occurs in every file that is not empty, so a deletion is in place
-        // only once its search text is gone. A file that is empty or could not be read still
-        // holds neither text: that stays a data error.
-        const bool inPlace = mod.ReplaceTexts[n].empty() ? !missing && !searchFound[n] : replaceFound[n];
-        if (missing) {
-            dataError = true;
-            port.Show("Data error in Search & Replace operation #" + std::to_string(n) +
-                          ".  The text was not found in the specified file",
-                      "Data Error", Icon::Critical, Buttons::Ok);
-        }
-        if (inPlace) {
-            ++installed;
-            mod.OpInstalled[n] = true;
-        }
-        list.Add(nameHash[n], entryNames[n]);
-    }
-
-    switch (stop) {
-    case Stop::None:
-        break;
-    case Stop::Invalid:
-        return invalid();
-    case Stop::UnsafePath:
-        port.Show(kUnsafeFile + NativeFromPatch(stopText), "Invalid File", Icon::Critical, Buttons::Ok);
-        view.Enabled = false;
-        return;
-    case Stop::FileNotFound:
-        port.Show("The file \"" + stopText + "\" was not found." + (stopNote.empty() ? "" : " " + stopNote),
-                  "File Not Found.", Icon::Critical, Buttons::Ok);
-        SetStatus(view, kStatusFileNotFound, "Error", false);
-        return;
-    }
-
-    // The create operations alike: their keys and blocks worked out together, their names found in
-    // order (the look-up plans the folders still to be made), then whether each file is there.
-    struct CreatePlan {
-        bool inside = false, exists = false, whole = false;
-        std::string keyValue, name, text, entry;
-        std::size_t entryHash = 0;
-    };
-    std::vector<CreatePlan> creations(creates);
-    ForChunks(static_cast<std::size_t>(mod.CreateFileCount), [&](std::size_t i) {
-        const long m = static_cast<long>(i) + 1;
-        CreatePlan& plan = creations[m];
-        if (again) {
-            plan.inside = plan.whole = true;
-            plan.name = again->createNames[m];
-        } else {
-            plan.keyValue = info.Get("CreateFileName" + std::to_string(m));
-            plan.name = EntryName(plan.keyValue);
-            plan.inside = IsInsideGameDirectory(plan.name);
-            if (!plan.inside)
-                return;
-            long h = static_cast<long>(blocks.Header(BlockKind::Create, m));
-            long b = 0, e = 0;
-            if (h > 0)
-                b = static_cast<long>(blocks.BeginAt(h));
-            if (b > 0)
-                e = static_cast<long>(blocks.EndAt(b));
-            plan.whole = BlockText(patch, b, e, plan.text);
-        }
-        plan.entry = "create: " + plan.name;
-        plan.entryHash = TextHash(plan.entry);
-    });
-    long lastWhole = 0; // creates 1 .. lastWhole got their paths; the one after it, if any, is not whole
-    for (long m = 1; m <= mod.CreateFileCount; ++m) {
-        CreatePlan& plan = creations[m];
-        if (!plan.inside) {
-            port.Show(kUnsafeFile + NativeFromPatch(plan.keyValue), "Invalid File", Icon::Critical,
-                      Buttons::Ok);
-            view.Enabled = false;
-            return;
-        }
-        const GamePathMatch match = lookup.Find(plan.name);
-        if (!match.ambiguity.empty()) {
-            if (again) // as a run that took the file apart anew leaves them
-                for (long later = m; later <= mod.CreateFileCount; ++later)
-                    mod.CreatePaths[later] = mod.CreateTexts[later] = "0";
-            port.Show("The file \"" + SpeltGamePath(gamePath, plan.name) + "\" cannot be created. " +
-                          match.ambiguity,
-                      "File Not Found.", Icon::Critical, Buttons::Ok);
-            SetStatus(view, kStatusFileNotFound, "Error", false);
-            return;
-        }
-        mod.CreatePaths[m] = match.path;
-        if (!plan.whole)
-            return invalid();
-        if (!again)
-            mod.CreateTexts[m] = std::move(plan.text);
-        list.Add(plan.entryHash, plan.entry);
-        lastWhole = m;
-    }
-    ForChunks(static_cast<std::size_t>(lastWhole),
-              [&](std::size_t i) { creations[i + 1].exists = FileExists(mod.CreatePaths[i + 1]); });
-    for (long m = 1; m <= lastWhole; ++m)
-        installed += creations[m].exists;
-
-    // Every operation was gone through: what the next run on the same unchanged file can take over.
-    if (again) {
-        mod.Reading = std::move(again);
-    } else if (stamp && patchRead) {
-        auto reading = std::make_shared<PatchReading>();
-        reading->modFileName = modFileName;
-        reading->gamePath = gamePath;
-        reading->stamp = *stamp;
-        reading->title = view.Title;
-        reading->description = view.Description;
-        reading->entryNames = std::move(entryNames);
-        reading->createNames.resize(creates);
-        for (long m = 1; m <= mod.CreateFileCount; ++m)
-            reading->createNames[m] = std::move(creations[m].name);
-        reading->ops = ops;
-        reading->creates = creates;
-        reading->replaceMissing = replaceMissing;
-        mod.Reading = std::move(reading);
-    }
-
-    if (dataError) {
-        SetStatus(view, kStatusDataError, "Error", false);
-        return;
-    }
-    long sum = static_cast<long>(mod.OpCount) + mod.CreateFileCount;
-    if (sum > 32767)
-        return invalid();
-    if (installed == sum)
-        SetStatus(view, kStatusAlreadyInstalled, "Un-Install", true);
-    else if (installed < 1)
-        SetStatus(view, kStatusNotInstalled, "Install", true);
-    else
-        SetStatus(view, kStatusPartial, "Install", true);
-    if (view.Files.empty())
-        SetStatus(view, kStatusNoFiles, "Error", false);
+             InstallerView& view, std::shared_ptr<const PatchReading> earlier) {
+    // The mod-patch is read once, and only when the earlier reading no longer stands for it; the
+    // plan of the run before goes first, so that two readings are not held at once.
+    mod.Plan = {};
+    if (!earlier || !earlier->StandsFor(modFileName))
+        earlier = ReadModPatch(modFileName);
+    Loader(modFileName, gamePath, port, mod, view, std::move(earlier)).Run();
 }
 
 } // namespace zarn

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/message_port.h"
+#include "core/mod_patch.h"
+#include "core/mod_plan.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,12 +21,9 @@ struct LoadedMod {
     std::vector<std::string> CreatePaths, CreateTexts;
     std::string SupportDir; // the CopyPath value, one trailing "\" removed; empty when there is none
 
-    // What LoadMod keeps of the mod-patch it took apart, for its next run on the same file: when the
-    // file is unchanged since (same file, size and time of change) and the lists above are as that
-    // run left them but for OpInstalled, the next run (after an install, say) takes the keys and
-    // blocks from here instead of reading and taking the file apart again. Set only by a run that
-    // got through every operation; LoadMod alone sets it.
-    std::shared_ptr<const struct PatchReading> Reading;
+    // What this run of LoadMod worked out: what the action button would do to which file. The
+    // action applies it and the preview renders it.
+    ModPlan Plan;
 };
 
 inline constexpr const char* kNoModLoaded = "Mod Status:    No mod loaded.";
@@ -53,7 +52,9 @@ struct InstallerView {
 // fills mod and view, and shows every message of loading through the port, in order. A run that
 // ends early (a missing support directory, an invalid patch) leaves the status line and caption as
 // they were and disables the action.
+// `earlier`: a reading of the same mod-patch by an earlier run (the one before an install, say); it
+// is taken instead of reading the file again while the file keeps the stamp it had then.
 void LoadMod(const std::string& modFileName, const std::string& gamePath, MessagePort& port, LoadedMod& mod,
-             InstallerView& view);
+             InstallerView& view, std::shared_ptr<const PatchReading> earlier = nullptr);
 
 } // namespace zarn

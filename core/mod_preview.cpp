@@ -1,8 +1,6 @@
 #include "core/mod_preview.h"
 
 #include "common/platform_file.h"
-#include "common/profile.h"
-#include "common/safe_write.h"
 #include "common/text_file.h"
 #include "core/game_paths.h"
 #include "core/splice.h"
@@ -16,45 +14,7 @@
 #include <variant>
 
 namespace zarn {
-namespace fs = std::filesystem;
 namespace {
-
-// Deeper than any real support directory, as the action's own copy.
-constexpr int kMaxSupportDepth = 64;
-
-// The support directory's files, relative with "/", folders before what they hold and names in byte
-// order: the order in which the action copies them.
-bool ListFiles(const fs::path& dir, const std::string& prefix, int depth, std::vector<std::string>& out,
-               std::string& error) {
-    if (depth > kMaxSupportDepth) {
-        error = "Too many levels of folders: " + dir.string();
-        return false;
-    }
-    std::error_code ec;
-    std::vector<std::pair<std::string, int>> children; // name, 0 folder / 1 file / 2 other
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code typeEc;
-        const int kind = it->is_directory(typeEc) ? 0 : it->is_regular_file(typeEc) ? 1 : 2;
-        children.emplace_back(it->path().filename().string(), kind);
-    }
-    if (ec) {
-        error = ec.message() + ": " + dir.string();
-        return false;
-    }
-    std::sort(children.begin(), children.end());
-    for (const auto& [name, kind] : children) {
-        const std::string relative = prefix.empty() ? name : prefix + "/" + name;
-        if (kind == 2) {
-            error = "Not a regular file: " + (dir / name).string();
-            return false;
-        }
-        if (kind == 1)
-            out.push_back(relative);
-        else if (!ListFiles(dir / name, relative, depth + 1, out, error))
-            return false;
-    }
-    return true;
-}
 
 std::size_t Occurrences(std::string_view text, std::string_view needle) {
     if (needle.empty())
@@ -68,23 +28,27 @@ std::size_t Occurrences(std::string_view text, std::string_view needle) {
 
 class Planner {
 public:
-    Planner(const std::string& modFileName, const std::string& gamePath, const LoadedMod& mod, bool install)
-        : modFileName_(modFileName), gamePath_(gamePath), mod_(mod) {
-        preview_.install = install;
+    Planner(const ModPlan& plan, ModAction action) : plan_(plan) {
+        preview_.install = action == ModAction::Install;
     }
-    ModPreview Run();
+    ModPreview Run() {
+        CopySupport();
+        Operations();
+        Creates();
+        return std::move(preview_);
+    }
 
 private:
     // The file of a path, read at first use; files are told apart by identity, so two spellings of
     // one file are one file.
-    std::size_t FileOf(const std::string& path) {
-        const std::optional<FileId> id = IdentityOf(path);
+    std::size_t FileOf(const std::string& path, const std::string& name) {
+        const std::optional<platform::FileIdentity> id = platform::IdentityOf(path);
         Key key = id ? Key(*id) : Key(path);
         if (auto it = byKey_.find(key); it != byKey_.end())
             return it->second;
         PreviewFile file;
         file.path = path;
-        file.name = NameOf(path);
+        file.name = name;
         file.exists = FileExists(path);
         if (file.exists)
             TryReadFile(path, file.before);
@@ -92,116 +56,113 @@ private:
         preview_.files.push_back(std::move(file));
         return byKey_[key] = preview_.files.size() - 1;
     }
+    std::size_t FileOf(const std::string& path) { return FileOf(path, NameOf(path)); }
     std::string NameOf(const std::string& path) const {
-        const std::string prefix = JoinGamePath(gamePath_, "");
+        const std::string prefix = JoinGamePath(plan_.gamePath, "");
         std::string name = path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
         std::replace(name.begin(), name.end(), '\\', '/');
         return name;
     }
     void CopySupport();
-    void Operations(const ProfileSection& info);
-    void Creates(const ProfileSection& info);
+    void Operations();
+    void Operation(long n, OperationPreview& op);
+    void Creates();
 
-    using Key = std::variant<FileId, std::string>;
-    const std::string& modFileName_;
-    const std::string& gamePath_;
-    const LoadedMod& mod_;
+    using Key = std::variant<platform::FileIdentity, std::string>;
+    const ModPlan& plan_;
     ModPreview preview_;
     std::map<Key, std::size_t> byKey_;
 };
 
+// The support directory listed as the action lists it; the first entry the action would stop at
+// ends the listing with the action's own reason.
 void Planner::CopySupport() {
-    preview_.supportDir = mod_.SupportDir;
-    if (mod_.SupportDir.empty())
+    preview_.supportDir = plan_.supportDir;
+    if (plan_.supportDir.empty())
         return;
-    const fs::path source = SupportDirPath(modFileName_, mod_.SupportDir);
-    std::vector<std::string> relatives;
-    if (!FolderExists(source.string())) {
-        preview_.problem = "The support directory " + source.string() + " does not exist.";
+    std::vector<SupportEntry> entries;
+    if (!ListSupportTree(plan_, entries, preview_.problem))
         return;
-    }
-    if (!ListFiles(source, "", 0, relatives, preview_.problem))
-        return;
-    for (const std::string& relative : relatives) {
+    for (const SupportEntry& entry : entries) {
+        if (entry.kind == SupportEntry::Kind::Other) {
+            preview_.problem = "Not a regular file: " + entry.from;
+            return;
+        }
+        if (entry.kind == SupportEntry::Kind::Folder)
+            continue;
         std::string content;
-        if (FileResult read = TryReadFile((source / relative).string(), content); !read) {
+        if (FileResult read = TryReadFile(entry.from, content); !read) {
             preview_.problem = read.error;
             return;
         }
-        const std::size_t f = FileOf((fs::path(gamePath_) / relative).string());
+        const std::size_t f = FileOf(entry.to, entry.Name());
         preview_.files[f].after = std::move(content);
         preview_.supportFiles.push_back(f);
     }
 }
 
-void Planner::Operations(const ProfileSection& info) {
-    for (long n = 1; n <= mod_.OpCount; ++n) {
+void Planner::Operations() {
+    for (long n = 1; n < static_cast<long>(plan_.ops.size()); ++n) {
         OperationPreview op;
         op.number = n;
-        op.file = EntryName(info.Get("FileName" + std::to_string(n)));
-        const bool reached = static_cast<std::size_t>(n) < mod_.TargetPaths.size() &&
-                             mod_.TargetPaths[n] != "0" && !mod_.TargetPaths[n].empty();
-        if (!reached) {
-            op.state = OpState::NotChecked;
-        } else if (!FileExists(mod_.TargetPaths[n])) {
-            op.state = OpState::FileMissing;
-        } else {
-            const std::size_t f = FileOf(mod_.TargetPaths[n]);
-            op.fileIndex = static_cast<long>(f);
-            std::string& text = preview_.files[f].after;
-            const std::string& search = mod_.SearchTexts[n];
-            const std::string& replace = mod_.ReplaceTexts[n];
-            if (preview_.install && mod_.OpInstalled[n]) {
-                op.state = OpState::InPlace;
-            } else if (!preview_.install && replace.empty()) {
-                op.state = OpState::Deletion; // where the deleted text stood cannot be known
-            } else {
-                const Splice splice = preview_.install ? Splice{search, replace} : Splice{replace, search};
-                op.found = Occurrences(text, splice.from);
-                std::vector<bool> applied;
-                text = ApplySplices(std::move(text), {splice}, applied);
-                if (!applied[0])
-                    op.state = OpState::NotFound;
-                else if (op.found > 1)
-                    op.state = OpState::FoundTimes;
-                else if (preview_.install && replace.empty())
-                    op.state = OpState::Deletion;
-                else
-                    op.state = preview_.install ? OpState::WillApply : OpState::InPlace;
-            }
-        }
+        op.file = plan_.ops[n].entryName;
+        Operation(n, op);
         preview_.operations.push_back(std::move(op));
     }
 }
 
-void Planner::Creates(const ProfileSection& info) {
-    for (long m = 1; m <= mod_.CreateFileCount; ++m) {
+void Planner::Operation(long n, OperationPreview& op) {
+    const PlannedOperation& planned = plan_.ops[n];
+    if (planned.targetPath.empty()) {
+        op.state = OpState::NotChecked;
+        return;
+    }
+    if (!FileExists(planned.targetPath)) {
+        op.state = OpState::FileMissing;
+        return;
+    }
+    const std::size_t f = FileOf(planned.targetPath);
+    op.fileIndex = static_cast<long>(f);
+    std::string& text = preview_.files[f].after;
+    if (preview_.install && planned.inPlace) {
+        op.state = OpState::InPlace;
+        return;
+    }
+    if (!preview_.install && planned.replace.empty()) {
+        op.state = OpState::Deletion; // where the deleted text stood cannot be known
+        return;
+    }
+    const Splice splice =
+        StepsOf(plan_, {n}, preview_.install ? ModAction::Install : ModAction::Uninstall).splices.front();
+    op.found = Occurrences(text, splice.from);
+    std::vector<bool> applied;
+    text = ApplySplices(std::move(text), {splice}, applied);
+    if (!applied[0])
+        op.state = OpState::NotFound;
+    else if (op.found > 1)
+        op.state = OpState::FoundTimes;
+    else if (preview_.install && planned.replace.empty())
+        op.state = OpState::Deletion;
+    else
+        op.state = preview_.install ? OpState::WillApply : OpState::InPlace;
+}
+
+void Planner::Creates() {
+    for (long m = 1; m < static_cast<long>(plan_.creates.size()); ++m) {
+        const PlannedCreate& planned = plan_.creates[m];
         CreatePreview c;
         c.number = m;
-        c.file = EntryName(info.Get("CreateFileName" + std::to_string(m)));
-        const bool reached = static_cast<std::size_t>(m) < mod_.CreatePaths.size() &&
-                             mod_.CreatePaths[m] != "0" && !mod_.CreatePaths[m].empty();
-        if (reached) {
-            c.exists = FileExists(mod_.CreatePaths[m]);
-            if (preview_.install && static_cast<std::size_t>(m) < mod_.CreateTexts.size()) {
-                const std::size_t f = FileOf(mod_.CreatePaths[m]);
-                preview_.files[f].after = mod_.CreateTexts[m];
+        c.file = planned.name;
+        if (!planned.path.empty()) {
+            c.exists = FileExists(planned.path);
+            if (preview_.install) {
+                const std::size_t f = FileOf(planned.path);
+                preview_.files[f].after = planned.text;
                 c.fileIndex = static_cast<long>(f);
             }
         }
         preview_.creates.push_back(std::move(c));
     }
-}
-
-ModPreview Planner::Run() {
-    // The names as the patch writes them; LoadedMod holds only the paths found.
-    std::string patch;
-    TryReadFile(modFileName_, patch);
-    const ProfileSection info(patch, "Info");
-    CopySupport();
-    Operations(info);
-    Creates(info);
-    return std::move(preview_);
 }
 
 std::string Plural(std::size_t n, const char* one, const char* many) {
@@ -210,9 +171,8 @@ std::string Plural(std::size_t n, const char* one, const char* many) {
 
 } // namespace
 
-ModPreview PreviewModAction(const std::string& modFileName, const std::string& gamePath, const LoadedMod& mod,
-                            bool install) {
-    return Planner(modFileName, gamePath, mod, install).Run();
+ModPreview PreviewModAction(const ModPlan& plan, ModAction action) {
+    return Planner(plan, action).Run();
 }
 
 std::string StateText(const OperationPreview& op) {
@@ -254,7 +214,7 @@ std::string FileDiff(const PreviewFile& file, DiffHeaders headers) {
     std::chrono::system_clock::time_point changed{};
     if (file.exists) {
         std::error_code ec;
-        const auto written = fs::last_write_time(platform::ToFsPath(file.path), ec);
+        const auto written = std::filesystem::last_write_time(platform::ToFsPath(file.path), ec);
         changed = ec ? now : std::chrono::file_clock::to_sys(written);
     }
     return UnifiedDiff(file.before, file.after, DiffLabel(oldName, changed), DiffLabel(file.name, now));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/load_mod.h"
+#include "core/mod_plan.h"
 
 #include <cstddef>
 #include <string>
@@ -41,10 +42,10 @@ struct CreatePreview {
     long fileIndex = -1; // -1 when the action does not write it (un-install) or loading stopped before
 };
 
-// What the action button would do, worked out in memory from LoadedMod as LoadMod left it and from
-// the files as they are now, with the same steps as the action: the support directory copied first,
-// then every edited file with its operations in order (the same splices), then the created files.
-// Nothing is written.
+// What the action button would do, rendered from the plan that LoadMod made and the files as they are
+// now, with the same steps as the action: the support directory copied first (listed as the action
+// lists it), then every edited file with its operations in order (the same splices), then the
+// created files. Nothing is written.
 struct ModPreview {
     bool install = true;
     std::vector<PreviewFile> files; // support files, then edited, then created files; each file once
@@ -55,8 +56,13 @@ struct ModPreview {
     std::string problem; // set when the support directory cannot be read: the action would stop
 };
 
-ModPreview PreviewModAction(const std::string& modFileName, const std::string& gamePath, const LoadedMod& mod,
-                            bool install);
+ModPreview PreviewModAction(const ModPlan& plan, ModAction action);
+// The same for the plan that LoadMod left in `mod` for that mod-patch and game directory: an install
+// or an un-install.
+inline ModPreview PreviewModAction(const std::string& /*modFileName*/, const std::string& /*gamePath*/,
+                                   const LoadedMod& mod, bool install) {
+    return PreviewModAction(mod.Plan, install ? ModAction::Install : ModAction::Uninstall);
+}
 
 // "in place", "will be applied", "deletion", "text not found", "found 3 times",
 // "file not found", "not checked".

@@ -180,8 +180,9 @@ private:
         }
         const std::string window = before + std::string(splices_[i].to) + after;
         const std::size_t windowStart = current - before.size();
+        // It looks at a few bytes around each splice only: no transition table pays off for that.
         if (!automaton_)
-            automaton_.emplace(froms_);
+            automaton_.emplace(froms_, Case::Exact, NeedleAutomaton::Steps::ThroughLinks);
         automaton_->ForEachOverlapping(
             window, before.size(), before.size() + splices_[i].to.size(),
             [&](std::size_t k, std::size_t start) {

@@ -68,7 +68,9 @@ int BandOf(std::size_t length) {
 // at every k-th position only, and each occurrence of a needle has exactly one probe inside that
 // stretch of it, which names the needle and where it starts. The comparisons of the candidates are
 // counted; past a bound proportional to the texts the remaining needles go to the automaton, which
-// keeps the whole linear.
+// keeps the whole linear. It is kept whole: the probe loop, the candidate checks and the count of
+// comparisons share the tables and bounds that pieces of it would pass to each other in the innermost
+// loop.
 template <std::size_t q>
 void SampledPass(std::string_view haystack, const std::vector<std::string_view>& needles,
                  const std::vector<uint32_t>& ids, std::size_t L, Case letters,
@@ -293,7 +295,7 @@ std::vector<std::size_t> FindFirstOccurrences(std::string_view haystack,
     return result;
 }
 
-NeedleAutomaton::NeedleAutomaton(const std::vector<std::string_view>& given, Case letters)
+NeedleAutomaton::NeedleAutomaton(const std::vector<std::string_view>& given, Case letters, Steps steps)
     : needleCount_(given.size()) {
     for (int c = 0; c < 256; ++c)
         fold_[c] =
@@ -305,8 +307,13 @@ NeedleAutomaton::NeedleAutomaton(const std::vector<std::string_view>& given, Cas
         for (std::size_t i = 0; i < given.size(); ++i)
             needles[i] = folded.emplace_back(ToLowerAscii(given[i]));
     }
-    // The trie is built from the needles in sorted order, so that every new node is the last child
-    // of its parent so far and the children stay in rising byte order without any per-node lists.
+    BuildTrie(needles);
+    LinkFailures(steps);
+}
+
+// The trie is built from the needles in sorted order, so that every new node is the last child of its
+// parent so far and the children stay in rising byte order without any per-node lists.
+void NeedleAutomaton::BuildTrie(const std::vector<std::string_view>& needles) {
     std::vector<uint32_t> sorted;
     sorted.reserve(needles.size());
     std::size_t total = 1;
@@ -359,7 +366,10 @@ NeedleAutomaton::NeedleAutomaton(const std::vector<std::string_view>& given, Cas
         nodes_[endNode[k]].outEnd = static_cast<uint32_t>(j);
         k = j;
     }
+}
 
+// The root's transitions, the fail and dictionary links, and for a small automaton its whole table.
+void NeedleAutomaton::LinkFailures(Steps steps) {
     std::fill(std::begin(rootNext_), std::end(rootNext_), 0);
     for (int32_t c = nodes_[0].firstChild; c != kNone; c = nodes_[c].nextSibling)
         rootNext_[nodes_[c].byte] = c;
@@ -379,7 +389,7 @@ NeedleAutomaton::NeedleAutomaton(const std::vector<std::string_view>& given, Cas
     }
     // A small automaton gets its whole transition table: one look-up per byte.
     constexpr std::size_t kMaxTableNodes = 4096;
-    if (nodes_.size() <= kMaxTableNodes) {
+    if (steps == Steps::TableWhenSmall && nodes_.size() <= kMaxTableNodes) {
         dfa_.resize(nodes_.size() * 256);
         std::copy(std::begin(rootNext_), std::end(rootNext_), dfa_.begin());
         for (int32_t v : queue) {

@@ -29,7 +29,12 @@ std::vector<std::size_t> FindFirstOccurrences(std::string_view haystack,
 // needles are never reported.
 class NeedleAutomaton {
 public:
-    explicit NeedleAutomaton(const std::vector<std::string_view>& needles, Case letters = Case::Exact);
+    // How the automaton steps from byte to byte: a small one through its whole transition table,
+    // which costs 1 KB per node to build and pays off over long texts; or, for short stretches of
+    // text, always through its nodes' children and fail links.
+    enum class Steps { TableWhenSmall, ThroughLinks };
+    explicit NeedleAutomaton(const std::vector<std::string_view>& needles, Case letters = Case::Exact,
+                             Steps steps = Steps::TableWhenSmall);
 
     // The first occurrence of every needle in text, as FindFirstOccurrences gives it for needles
     // that are not empty.
@@ -56,6 +61,8 @@ private:
         unsigned char byte = 0;
     };
 
+    void BuildTrie(const std::vector<std::string_view>& needles);
+    void LinkFailures(Steps steps);
     int32_t Child(int32_t node, unsigned char c) const;
     int32_t Step(int32_t node, unsigned char c) const;
     int32_t Next(int32_t node, unsigned char c) const {

@@ -95,14 +95,9 @@ void AppendLine(std::string& out, char mark, std::string_view line) {
         out += "\n\\ No newline at end of file\n";
 }
 
-} // namespace
-
-std::string UnifiedDiff(std::string_view oldText, std::string_view newText, const std::string& oldName,
-                        const std::string& newName, int context) {
-    if (oldText == newText)
-        return {};
-    const std::vector<std::string_view> a = SplitLines(oldText), b = SplitLines(newText);
-
+// The edit script of the lines: the common start and end as they are, the middle as the shortest
+// edits where it has few enough of them, else all of it deleted and inserted.
+std::vector<Op> EditScript(const std::vector<std::string_view>& a, const std::vector<std::string_view>& b) {
     std::size_t prefix = 0;
     while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix])
         ++prefix;
@@ -139,9 +134,30 @@ std::string UnifiedDiff(std::string_view oldText, std::string_view newText, cons
         script.insert(script.end(), ib.size(), Op::Insert);
     }
     script.insert(script.end(), suffix, Op::Equal);
+    return script;
+}
 
-    std::string out = "--- " + oldName + "\n+++ " + newName + "\n";
-    const std::size_t ctx = static_cast<std::size_t>(std::max(context, 0));
+// The end of the hunk whose first change is at `i`: ctx lines after the last change that follows
+// within 2 * ctx unchanged lines.
+std::size_t HunkEnd(const std::vector<Op>& script, std::size_t i, std::size_t ctx) {
+    std::size_t end = i;
+    for (;;) {
+        while (end < script.size() && script[end] != Op::Equal)
+            ++end;
+        std::size_t equal = end;
+        while (equal < script.size() && script[equal] == Op::Equal)
+            ++equal;
+        if (equal < script.size() && equal - end <= 2 * ctx) {
+            end = equal;
+            continue;
+        }
+        return std::min(end + ctx, script.size());
+    }
+}
+
+// The hunks of the script, each from ctx lines before its first change.
+void AppendHunks(std::string& out, const std::vector<Op>& script, const std::vector<std::string_view>& a,
+                 const std::vector<std::string_view>& b, std::size_t ctx) {
     std::size_t pos = 0, ai = 0, bi = 0; // script index and the line numbers it has reached
     auto advance = [&](std::size_t to) {
         for (; pos < to; ++pos) {
@@ -155,23 +171,8 @@ std::string UnifiedDiff(std::string_view oldText, std::string_view newText, cons
             ++i;
         if (i == script.size())
             break;
-        // A hunk: from ctx lines before this change to ctx lines after the last change that follows
-        // within 2 * ctx unchanged lines.
         const std::size_t start = std::max(i >= ctx ? i - ctx : 0, pos);
-        std::size_t end = i;
-        for (;;) {
-            while (end < script.size() && script[end] != Op::Equal)
-                ++end;
-            std::size_t equal = end;
-            while (equal < script.size() && script[equal] == Op::Equal)
-                ++equal;
-            if (equal < script.size() && equal - end <= 2 * ctx) {
-                end = equal;
-                continue;
-            }
-            end = std::min(end + ctx, script.size());
-            break;
-        }
+        const std::size_t end = HunkEnd(script, i, ctx);
         advance(start);
         std::size_t aCount = 0, bCount = 0;
         for (std::size_t k = start; k < end; ++k) {
@@ -197,6 +198,17 @@ std::string UnifiedDiff(std::string_view oldText, std::string_view newText, cons
         advance(end);
         i = end;
     }
+}
+
+} // namespace
+
+std::string UnifiedDiff(std::string_view oldText, std::string_view newText, const std::string& oldName,
+                        const std::string& newName, int context) {
+    if (oldText == newText)
+        return {};
+    const std::vector<std::string_view> a = SplitLines(oldText), b = SplitLines(newText);
+    std::string out = "--- " + oldName + "\n+++ " + newName + "\n";
+    AppendHunks(out, EditScript(a, b), a, b, static_cast<std::size_t>(std::max(context, 0)));
     return out;
 }
 

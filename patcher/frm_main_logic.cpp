@@ -99,10 +99,9 @@ void FrmMainLogic::OpenModFile(const std::string& path) {
     LoadFresh();
 }
 
+// A mod-patch opened by the player is always read anew, even one that looks unchanged: only the run
+// that follows an install or un-install takes over what the run before it read.
 void FrmMainLogic::LoadFresh() {
-    // A mod-patch opened by the player is always read anew, even one that looks unchanged: only the
-    // run that follows an install or un-install takes over what the run before it read.
-    mod_.Reading.reset();
     LoadMod(modFileName_, GamePath, port_, mod_, view_);
 }
 
@@ -127,7 +126,7 @@ void FrmMainLogic::Form_Unload(int left, int top) {
 }
 
 ModPreview FrmMainLogic::Preview() const {
-    return PreviewModAction(modFileName_, GamePath, mod_, view_.Action != "Un-Install");
+    return PreviewModAction(mod_.Plan, ActionOf(view_.Action));
 }
 
 } // namespace zarn

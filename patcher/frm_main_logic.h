@@ -71,8 +71,8 @@ public:
     void cmdMOD_Click(bool backup);
     // A mod-patch has been opened (whatever LoadMod made of it).
     bool ModLoaded() const { return !modFileName_.empty(); }
-    // What the action button would change now, worked out without writing anything: an un-install
-    // when its caption is "Un-Install", an install otherwise.
+    // What the action button would change now, worked out without writing anything: an install or
+    // an un-install as its caption tells (ActionOf).
     ModPreview Preview() const;
     // Stores the window's position (its frame's outer corner): Left, then Top; nothing where windows
     // cannot be placed.

@@ -114,6 +114,12 @@ void FrmMain::ShowDetails() {
 }
 
 void FrmMain::BuildControls() {
+    CreateControls();
+    LayOutControls();
+    ConnectControls();
+}
+
+void FrmMain::CreateControls() {
     Label1 = new QLabel("Mod Title: ", this);
     Label1->setObjectName("Label1");
     Label1->setTextFormat(Qt::PlainText);
@@ -164,7 +170,9 @@ void FrmMain::BuildControls() {
         label->setBuddy(box);
         box->setAccessibleName(label->text().trimmed());
     }
+}
 
+void FrmMain::LayOutControls() {
     // Sizes from the font, so nothing is clipped at any font size: the right column takes the longest
     // status line, the buttons their longest caption. The style's fonts and frames count from here on.
     ensurePolished();
@@ -216,7 +224,9 @@ void FrmMain::BuildControls() {
     setTabOrder(cmdOpen, cmdDetails);
     setTabOrder(cmdDetails, chkBackup);
     setTabOrder(chkBackup, cmdMOD);
+}
 
+void FrmMain::ConnectControls() {
     connect(cmdOpen, &QPushButton::clicked, this, [this] {
         logic_.cmdOpen_Click();
         ShowView();

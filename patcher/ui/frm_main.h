@@ -56,6 +56,9 @@ protected:
 
 private:
     void BuildControls();
+    void CreateControls();
+    void LayOutControls();
+    void ConnectControls();
     void ShowView();
     void ShowGamePathDialog();
     void ShowDetails();

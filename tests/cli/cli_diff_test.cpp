@@ -25,14 +25,6 @@ std::string WithoutDiffTimes(const std::string& diff) {
     return std::regex_replace(diff, time, "");
 }
 
-std::map<std::string, std::string> Snapshot(const fs::path& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file())
-            files[fs::relative(e.path(), root).generic_string()] = ReadBytes(e.path());
-    return files;
-}
-
 class SilentPort : public MessagePort {
 public:
     Answer Show(const std::string&, const std::string&, Icon, Buttons) override { return Answer::Ok; }
@@ -87,7 +79,7 @@ struct Scene {
                                     "' && patch -s -p0 --no-backup-if-mismatch -i '" +
                                     (dir.path() / "changes.diff").string() + "' >/dev/null 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0);
-        return Snapshot(copy);
+        return ReadTree(copy);
     }
     // The action button, once; false when it reported a failure.
     bool Click() {
@@ -108,13 +100,13 @@ TEST(CliDiff, GnuPatchAppliesTheDiffOfInstallAndUninstallByteForByte) {
     if (std::system("patch --version >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "GNU patch is not installed";
     Scene scene;
-    const auto before = Snapshot(scene.Game());
+    const auto before = ReadTree(scene.Game());
     CliRun install = Zarnmod({"diff", scene.patch, "--game", scene.Game()});
     ASSERT_EQ(install.status, 0) << install.err;
-    EXPECT_EQ(Snapshot(scene.Game()), before) << "the dry run writes nothing";
+    EXPECT_EQ(ReadTree(scene.Game()), before) << "the dry run writes nothing";
     const auto patched = scene.Patched(install.out);
     EXPECT_TRUE(scene.Click());
-    EXPECT_EQ(patched, Snapshot(scene.Game()));
+    EXPECT_EQ(patched, ReadTree(scene.Game()));
     EXPECT_EQ(patched.at("PROGRAM/globals.c"), "int speed = 2;\nint jump = 5;\n")
         << "the edit works on the file the support copy put there";
 
@@ -124,7 +116,7 @@ TEST(CliDiff, GnuPatchAppliesTheDiffOfInstallAndUninstallByteForByte) {
     // The support copy comes first at un-install too, so operation 2 finds the support file's text and
     // fails alike in both.
     EXPECT_FALSE(scene.Click());
-    EXPECT_EQ(unpatched, Snapshot(scene.Game()));
+    EXPECT_EQ(unpatched, ReadTree(scene.Game()));
     EXPECT_EQ(unpatched.at("PROGRAM/weather.txt"), before.at("PROGRAM/weather.txt"));
 }
 
@@ -238,6 +230,6 @@ TEST(CliDiff, UnusualNamesAreQuotedAsGnuDiffQuotesThem) {
     }
     const auto patched = scene.Patched(run.out);
     EXPECT_TRUE(scene.Click());
-    EXPECT_EQ(patched, Snapshot(scene.Game()));
+    EXPECT_EQ(patched, ReadTree(scene.Game()));
     EXPECT_FALSE(fs::exists(scene.dir.path() / "copy" / "PROGRAM" / ".rej"));
 }

@@ -1,4 +1,5 @@
 #include "core/block_locator.h"
+#include "patch_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,6 +8,7 @@
 #include <optional>
 
 using namespace zarn;
+using namespace zarn::test;
 
 namespace {
 
@@ -23,10 +25,6 @@ std::optional<std::string> Locate(const std::string& text, BlockKind kind, long 
     if (!BlockText(text, b, e, out))
         return std::nullopt;
     return out;
-}
-
-std::string Block(const std::string& header, const std::string& text) {
-    return header + "\r\n**Begin**\r\n" + text + "\r\n**End**\r\n\r\n";
 }
 
 struct BlockCase {

@@ -1,6 +1,7 @@
 #include "common/platform_file.h"
 #include "core/install.h"
 #include "core/load_mod.h"
+#include "patch_text.h"
 #include "test_support.h"
 
 #include <chrono>
@@ -29,43 +30,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Op {
-    std::string file, search, replace;
-};
-struct Create {
-    std::string file, text;
-};
-
-std::string Block(const std::string& kind, std::size_t n, const std::string& text) {
-    return "[" + kind + std::to_string(n) + "]\r\n**Begin**\r\n" + text + "\r\n**End**\r\n\r\n";
-}
-
-std::string MakePatch(const std::vector<Op>& ops, const std::vector<Create>& creates = {},
-                      const std::string& copyPath = "") {
-    std::string s = "[Info]\r\nTitle=Test\r\nDescription=D\r\nNumOperations=" + std::to_string(ops.size()) +
-                    "\r\nNumCreate=" + std::to_string(creates.size()) + "\r\n";
-    if (!copyPath.empty())
-        s += "CopyPath=" + copyPath + "\r\n";
-    for (std::size_t i = 0; i < ops.size(); ++i)
-        s += "FileName" + std::to_string(i + 1) + "=" + ops[i].file + "\r\n";
-    for (std::size_t i = 0; i < creates.size(); ++i)
-        s += "CreateFileName" + std::to_string(i + 1) + "=" + creates[i].file + "\r\n";
-    s += "\r\n";
-    for (std::size_t i = 0; i < ops.size(); ++i)
-        s += Block("Search", i + 1, ops[i].search) + Block("Replace", i + 1, ops[i].replace);
-    for (std::size_t i = 0; i < creates.size(); ++i)
-        s += Block("Create", i + 1, creates[i].text);
-    return s;
-}
-
-// Every file below root, relative with "/", and its bytes.
-std::map<std::string, std::string> Snapshot(const fs::path& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file())
-            files[fs::relative(e.path(), root).generic_string()] = ReadBytes(e.path());
-    return files;
-}
+using Op = SearchReplace;
+using Create = CreateEntry;
 
 std::vector<std::string> TempFilesBelow(const fs::path& root) {
     std::vector<std::string> temps;
@@ -120,7 +86,7 @@ struct Scene {
     std::string GamePath(const std::string& relative) const {
         return platform::FromFsPath(dir.path() / "game" / fs::path(relative).make_preferred());
     }
-    std::map<std::string, std::string> GameFiles() const { return Snapshot(dir.path() / "game"); }
+    std::map<std::string, std::string> GameFiles() const { return ReadTree(dir.path() / "game"); }
 
     TempDir dir;
     const std::string game = platform::FromFsPath(dir.path() / "game");
@@ -538,13 +504,6 @@ BigMod MakeBigMod() {
     return big;
 }
 
-void WriteTree(const fs::path& root, const std::map<std::string, std::string>& files) {
-    for (const auto& [relative, content] : files) {
-        fs::create_directories((root / relative).parent_path());
-        WriteBytes(root / relative, content);
-    }
-}
-
 } // namespace
 
 namespace {
@@ -621,7 +580,7 @@ TEST(InstallKill, EveryGameFileIsWholeOldOrWholeNewAfterSigkillAtAnyMoment) {
     ::waitpid(referenceChild, &referenceStatus, 0);
     const auto duration = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(WIFEXITED(referenceStatus) && WEXITSTATUS(referenceStatus) == 0);
-    const auto newFiles = Snapshot(reference);
+    const auto newFiles = ReadTree(reference);
 
     const unsigned seed = std::random_device{}();
     std::mt19937 random(seed);
@@ -646,7 +605,7 @@ TEST(InstallKill, EveryGameFileIsWholeOldOrWholeNewAfterSigkillAtAnyMoment) {
         int status = 0;
         ::waitpid(child, &status, 0);
 
-        const auto after = Snapshot(root);
+        const auto after = ReadTree(root);
         int olds = 0, news = 0;
         for (const auto& [relative, content] : after) {
             if (relative.find(".zarntmp.") != std::string::npos)
@@ -712,7 +671,7 @@ TEST(InstallFullDisk, FailureIsReportedWithNoTornFileAndNoTemporaryLeft) {
         const ActionOutcome outcome = RunModAction(patch, game.string(), c.backup, port, loaded, view);
         EXPECT_FALSE(outcome.Succeeded());
         ASSERT_FALSE(port.shown.empty());
-        const auto after = Snapshot(game);
+        const auto after = ReadTree(game);
         if (c.stopTitle) {
             EXPECT_TRUE(outcome.stopped);
             EXPECT_EQ(port.shown[0].title, c.stopTitle);

@@ -1,4 +1,5 @@
 #include "core/lint.h"
+#include "patch_text.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +15,6 @@ void PrintTo(const Finding& f, std::ostream* os) {
 } // namespace zarn
 
 namespace {
-
-std::string Block(const std::string& header, const std::string& text) {
-    return "[" + header + "]\r\n**Begin**\r\n" + text + "\r\n**End**\r\n\r\n";
-}
 
 // A mod-patch as the maker writes it: the Info lines (each closed with CR LF here), an empty line, the
 // blocks.
@@ -44,8 +41,8 @@ TEST(LintPatch, PatchAsTheMakerWritesItHasNoFindings) {
     const std::string patch = Patch(
         "NumOperations=2\r\nNumCreate=1\r\nFileName1=PROGRAM\\weather.txt\r\nFileName2=PROGRAM\\globals.c\r\n"
         "CreateFileName1=PROGRAM\\nightsky.txt\r\n",
-        Block("Search1", "a") + Block("Replace1", "b\r\nc") + Block("Create1", "") + Block("Search2", "x") +
-            Block("Replace2", ""));
+        Block("[Search1]", "a") + Block("[Replace1]", "b\r\nc") + Block("[Create1]", "") +
+            Block("[Search2]", "x") + Block("[Replace2]", ""));
     EXPECT_EQ(Lint(patch), std::vector<Finding>{});
     EXPECT_TRUE(NoErrors(Lint(patch)));
 }
@@ -53,8 +50,8 @@ TEST(LintPatch, PatchAsTheMakerWritesItHasNoFindings) {
 TEST(LintPatch, HeaderTextInAnInfoValueMakesTheInstallerReadTheWrongBlock) {
     const std::string patch = "[Info]\r\nTitle=Fixes the [SEARCH2] bug\r\nNumOperations=2\r\nNumCreate=0\r\n"
                               "FileName1=a.txt\r\nFileName2=b.txt\r\n\r\n" +
-                              Block("Search1", "one") + Block("Replace1", "1") + Block("Search2", "two") +
-                              Block("Replace2", "2");
+                              Block("[Search1]", "one") + Block("[Replace1]", "1") +
+                              Block("[Search2]", "two") + Block("[Replace2]", "2");
     EXPECT_EQ(Lint(patch),
               std::vector<Finding>{E("operation 2",
                                      "The header text \"[SEARCH2]\" first occurs in the Info section "
@@ -66,8 +63,8 @@ TEST(LintPatch, HeaderTextInAnEarlierBlockMakesTheInstallerReadTheWrongBlock) {
     // The first begin marker after the early "[search2]" is that of replace block 1.
     const std::string patch =
         Patch("NumOperations=2\r\nNumCreate=0\r\nFileName1=a.txt\r\nFileName2=a.txt\r\n",
-              Block("Search1", "x = a[search2];") + Block("Replace1", "x = 1;") + Block("Search2", "y") +
-                  Block("Replace2", "z"));
+              Block("[Search1]", "x = a[search2];") + Block("[Replace1]", "x = 1;") +
+                  Block("[Search2]", "y") + Block("[Replace2]", "z"));
     EXPECT_EQ(Lint(patch),
               std::vector<Finding>{E("operation 2", "The header text \"[search2]\" first occurs in the "
                                                     "text of search block 1 (line 11), before the header of "
@@ -77,13 +74,13 @@ TEST(LintPatch, HeaderTextInAnEarlierBlockMakesTheInstallerReadTheWrongBlock) {
 
 TEST(LintPatch, HeaderTextEarlierThatLeadsToTheSameBlockIsNoFinding) {
     // The begin marker after the early "[Replace1]" is the real block's own.
-    const std::string patch = Patch(kOneOp, Block("Search1", "x\r\n[Replace1]") + Block("Replace1", "y"));
+    const std::string patch = Patch(kOneOp, Block("[Search1]", "x\r\n[Replace1]") + Block("[Replace1]", "y"));
     EXPECT_EQ(Lint(patch), std::vector<Finding>{});
 }
 
 TEST(LintPatch, EndMarkerInsideABlockTextCutsIt) {
     const std::string patch =
-        Patch(kOneOp, Block("Search1", "a = 1; // **end** of list\r\nb = 2;") + Block("Replace1", "c"));
+        Patch(kOneOp, Block("[Search1]", "a = 1; // **end** of list\r\nb = 2;") + Block("[Replace1]", "c"));
     EXPECT_EQ(Lint(patch),
               std::vector<Finding>{E("operation 1", "The text of search block 1 holds an end marker "
                                                     "(line 10; \"**End**\" in any letter case), so the "
@@ -92,8 +89,8 @@ TEST(LintPatch, EndMarkerInsideABlockTextCutsIt) {
 
 TEST(LintPatch, BlocksNumberedAboveTheCountsAreIgnored) {
     const std::string patch =
-        Patch(kOneOp, Block("Search1", "a") + Block("Replace1", "b") + Block("Search2", "c") +
-                          Block("Replace2", "d") + Block("create1", "e") + Block("Search01", "f"));
+        Patch(kOneOp, Block("[Search1]", "a") + Block("[Replace1]", "b") + Block("[Search2]", "c") +
+                          Block("[Replace2]", "d") + Block("[create1]", "e") + Block("[Search01]", "f"));
     EXPECT_EQ(
         Lint(patch),
         (std::vector<Finding>{
@@ -114,18 +111,18 @@ TEST(LintPatch, MissingOrBrokenBlocksOfTheCounts) {
         Finding expected;
     };
     const std::vector<Case> cases = {
-        {Block("Replace1", "b"),
+        {Block("[Replace1]", "b"),
          E("operation 1", "Search block 1 is missing, so the installer refuses the file.")},
-        {Block("Search1", "a"),
+        {Block("[Search1]", "a"),
          E("operation 1", "Replace block 1 is missing, so the installer shows a data error.")},
-        {Block("Search1", "a") + "[Replace1]\r\nb\r\n",
+        {Block("[Search1]", "a") + "[Replace1]\r\nb\r\n",
          E("operation 1", "Replace block 1 has no **Begin** marker after its header (line 13), so the "
                           "installer shows a data error.")},
-        {Block("Search1", "a") + "[Replace1]\r\n**Begin**\r\nb\r\n",
+        {Block("[Search1]", "a") + "[Replace1]\r\n**Begin**\r\nb\r\n",
          E("operation 1",
            "Replace block 1 has no **End** marker after its **Begin** marker (line 14), so the "
            "installer refuses the file.")},
-        {"[Search1]\r\n**Begin**\r\n**End**\r\n\r\n" + Block("Replace1", "b"),
+        {"[Search1]\r\n**Begin**\r\n**End**\r\n\r\n" + Block("[Replace1]", "b"),
          E("operation 1", "Search block 1 has no line between its **Begin** and **End** markers (line 9; an "
                           "empty text needs one empty line), so the installer refuses the file.")},
     };
@@ -140,8 +137,9 @@ TEST(LintPatch, MissingOrBrokenBlocksOfTheCounts) {
 }
 
 TEST(LintPatch, MissingFileNameKeys) {
-    const std::string patch = Patch("NumOperations=1\r\nNumCreate=1\r\n",
-                                    Block("Search1", "a") + Block("Replace1", "b") + Block("Create1", "c"));
+    const std::string patch =
+        Patch("NumOperations=1\r\nNumCreate=1\r\n",
+              Block("[Search1]", "a") + Block("[Replace1]", "b") + Block("[Create1]", "c"));
     EXPECT_EQ(
         Lint(patch),
         (std::vector<Finding>{
@@ -162,7 +160,7 @@ TEST(LintPatch, CountsThatAreNoNumbers) {
 }
 
 TEST(LintPatch, LineEndsThatAreNotCrLf) {
-    std::string lf = Patch(kOneOp, Block("Search1", "abc") + Block("Replace1", "def"));
+    std::string lf = Patch(kOneOp, Block("[Search1]", "abc") + Block("[Replace1]", "def"));
     std::string stray = lf;
     for (std::size_t p = lf.find("\r\n"); p != std::string::npos; p = lf.find("\r\n", p))
         lf.erase(p, 1);
@@ -179,7 +177,8 @@ TEST(LintPatch, LineEndsThatAreNotCrLf) {
 
 TEST(LintPatch, ByteOrderMark) {
     // The installer reads past a UTF-8 mark; other readers may not.
-    const std::string patch = "\xEF\xBB\xBF" + Patch(kOneOp, Block("Search1", "a") + Block("Replace1", "b"));
+    const std::string patch =
+        "\xEF\xBB\xBF" + Patch(kOneOp, Block("[Search1]", "a") + Block("[Replace1]", "b"));
     EXPECT_EQ(Lint(patch),
               (std::vector<Finding>{
                   W("patch", "The file starts with a UTF-8 byte-order mark. The installer reads past "
@@ -188,7 +187,7 @@ TEST(LintPatch, ByteOrderMark) {
               }));
     // UTF-16 it cannot read at all.
     std::string utf16 = "\xFF\xFE";
-    for (char c : Patch(kOneOp, Block("Search1", "a") + Block("Replace1", "b")))
+    for (char c : Patch(kOneOp, Block("[Search1]", "a") + Block("[Replace1]", "b")))
         utf16 += std::string{c, '\0'};
     EXPECT_EQ(Lint(utf16),
               (std::vector<Finding>{E("patch", "The file is UTF-16 text (it starts with a UTF-16 "
@@ -201,7 +200,7 @@ TEST(LintPatch, PathsOutsideTheGameDirectory) {
     for (const std::string name :
          {"..\\ENGINE.exe", "\\\\server\\x.txt", "C:\\x.txt", "PROGRAM\\..\\..\\x"}) {
         const std::string patch = Patch("NumOperations=1\r\nNumCreate=0\r\nFileName1=" + name + "\r\n",
-                                        Block("Search1", "a") + Block("Replace1", "b"));
+                                        Block("[Search1]", "a") + Block("[Replace1]", "b"));
         const std::string shown = name.substr(name[0] == '\\' ? 1 : 0);
         EXPECT_EQ(Lint(patch),
                   std::vector<Finding>{E("FileName1", "FileName1 \"" + shown +
@@ -233,8 +232,8 @@ TEST(LintPatch, FileNamesThatDifferOnlyInLetterCase) {
     const std::string patch =
         Patch("NumOperations=2\r\nNumCreate=1\r\nFileName1=PROGRAM\\weather.txt\r\n"
               "FileName2=PROGRAM\\weather.txt\r\nCreateFileName1=program\\Weather.txt\r\n",
-              Block("Search1", "a") + Block("Replace1", "b") + Block("Search2", "c") +
-                  Block("Replace2", "d") + Block("Create1", "e"));
+              Block("[Search1]", "a") + Block("[Replace1]", "b") + Block("[Search2]", "c") +
+                  Block("[Replace2]", "d") + Block("[Create1]", "e"));
     EXPECT_EQ(Lint(patch),
               std::vector<Finding>{W("CreateFileName1",
                                      "CreateFileName1 \"program\\Weather.txt\" and FileName1 "
@@ -251,7 +250,8 @@ protected:
     std::vector<Finding> LintOp(const std::string& file, const std::string& search,
                                 const std::string& replace) {
         dir.Write("game/PROGRAM/weather.txt", file);
-        return LintModPatch(Patch(kOneOp, Block("Search1", search) + Block("Replace1", replace)), "", game);
+        return LintModPatch(Patch(kOneOp, Block("[Search1]", search) + Block("[Replace1]", replace)), "",
+                            game);
     }
     TempDir dir;
     std::string game;
@@ -305,6 +305,19 @@ TEST_F(LintGame, EmptyReplaceTextIsADeletionThatCannotBeUninstalled) {
                                                          "the deletion as done.")}));
 }
 
+// The checker counts an operation as in place by the installer's own rule: an empty file holds no text
+// at all, so the deletion is a data error there.
+TEST_F(LintGame, DeletionOnAnEmptyFileIsTheInstallersDataError) {
+    EXPECT_EQ(
+        LintOp("", "fog = 1;", ""),
+        (std::vector<Finding>{W("operation 1", "The replace text of operation 1 is empty: installing "
+                                               "deletes the search text, and un-installing cannot put "
+                                               "it back."),
+                              E("operation 1", "The search text of operation 1 is not in "
+                                               "\"PROGRAM\\weather.txt\", so the installer shows a data "
+                                               "error.")}));
+}
+
 TEST_F(LintGame, TextsWhoseLineEndsDifferFromTheFile) {
     EXPECT_EQ(
         LintOp("a\nb\nc\n", "a\r\nb", "a\nb2"),
@@ -325,7 +338,7 @@ TEST_F(LintGame, TextsWhoseLineEndsDifferFromTheFile) {
 TEST_F(LintGame, FilesAreLookedUpIgnoringLetterCase) {
     dir.Write("game/program/Weather.txt", "night = 8;\r\n");
     const std::string patch = Patch("NumOperations=1\r\nNumCreate=0\r\nFileName1=PROGRAM\\weather.txt\r\n",
-                                    Block("Search1", "night = 8;") + Block("Replace1", "night = 12;"));
+                                    Block("[Search1]", "night = 8;") + Block("[Replace1]", "night = 12;"));
     EXPECT_EQ(LintModPatch(patch, "", game), std::vector<Finding>{});
     dir.Write("game/Program/weather.txt", "night = 8;\r\n");
     EXPECT_EQ(LintModPatch(patch, "", game).size(), 1u);
@@ -340,7 +353,7 @@ TEST_F(LintGame, FilesAreLookedUpIgnoringLetterCase) {
 #endif
 
 TEST_F(LintGame, MissingFileAndMissingGameDirectory) {
-    const std::string patch = Patch(kOneOp, Block("Search1", "a") + Block("Replace1", "b"));
+    const std::string patch = Patch(kOneOp, Block("[Search1]", "a") + Block("[Replace1]", "b"));
     EXPECT_EQ(
         LintModPatch(patch, "", game),
         std::vector<Finding>{E("FileName1", "FileName1 \"PROGRAM\\weather.txt\" names no file in the game "

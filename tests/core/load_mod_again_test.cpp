@@ -1,4 +1,4 @@
-// LoadMod run again on the LoadedMod of an earlier run takes over what it took from an unchanged
+// LoadMod run again with the reading of an earlier run takes over what it took from an unchanged
 // mod-patch; each case here compares that second run with a run on a fresh LoadedMod.
 #include "core/load_mod.h"
 #include "test_support.h"
@@ -84,17 +84,17 @@ TEST(LoadModAgain, SecondRunOnTheSameLoadedModMatchesAFreshOne) {
         dir.Write("game/PROGRAM/b.txt", "two\r\n");
         const std::string patch = dir.Write("mod.zarn", c.patch);
         const std::string game = (dir.path() / "game").string();
-        auto load = [&](LoadedMod& mod, InstallerView& view) {
+        auto load = [&](LoadedMod& mod, InstallerView& view, std::shared_ptr<const PatchReading> earlier) {
             ScriptedPort port;
-            LoadMod(patch, game, port, mod, view);
+            LoadMod(patch, game, port, mod, view, std::move(earlier));
             return port.Lines();
         };
         Outcome again;
-        load(again.mod, again.view);
+        load(again.mod, again.view, nullptr);
         c.change(dir, patch);
-        again.messages = load(again.mod, again.view);
+        again.messages = load(again.mod, again.view, again.mod.Plan.patch);
         Outcome fresh;
-        fresh.messages = load(fresh.mod, fresh.view);
+        fresh.messages = load(fresh.mod, fresh.view, nullptr);
         ExpectSame(again, fresh, c.name);
     }
 }

@@ -1,4 +1,5 @@
 #include "core/load_mod.h"
+#include "patch_text.h"
 #include "test_support.h"
 
 #include <filesystem>
@@ -40,40 +41,6 @@ std::string DataErrorBox(int n) {
     return "Data Error: Data error in Search & Replace operation #" + std::to_string(n) +
            ".  The text was not found in the specified file";
 }
-
-std::string Block(const std::string& header, const std::string& text) {
-    return header + "\r\n**Begin**\r\n" + text + "\r\n**End**\r\n\r\n";
-}
-
-// A mod-patch as the maker lays it out: the Info keys, an empty line, the blocks.
-class PatchText {
-public:
-    PatchText& Key(const std::string& key, const std::string& value) {
-        info_ += key + "=" + value + "\r\n";
-        return *this;
-    }
-    PatchText& Counts(int ops, int creates) {
-        return Key("NumOperations", std::to_string(ops)).Key("NumCreate", std::to_string(creates));
-    }
-    // A Search & Replace entry: its FileName key and its two blocks.
-    PatchText& Op(int n, const std::string& file, const std::string& search, const std::string& replace) {
-        Key("FileName" + std::to_string(n), file);
-        return Raw(Block("[Search" + std::to_string(n) + "]", search) +
-                   Block("[Replace" + std::to_string(n) + "]", replace));
-    }
-    PatchText& Create(int m, const std::string& file, const std::string& text) {
-        Key("CreateFileName" + std::to_string(m), file);
-        return Raw(Block("[Create" + std::to_string(m) + "]", text));
-    }
-    PatchText& Raw(const std::string& text) {
-        body_ += text;
-        return *this;
-    }
-    std::string str() const { return "[Info]\r\nTitle=T\r\nDescription=D\r\n" + info_ + "\r\n" + body_; }
-
-private:
-    std::string info_, body_;
-};
 
 // The Longer Nights mod-patch.
 std::string LongerNights() {

@@ -1,5 +1,7 @@
+#include "core/install.h"
 #include "core/load_mod.h"
 #include "core/mod_preview.h"
+#include "patch_text.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +17,6 @@ void PrintTo(const DetailsRow& r, std::ostream* os) {
 } // namespace zarn
 
 namespace {
-
-std::string Block(const std::string& header, const std::string& text) {
-    return "[" + header + "]\r\n**Begin**\r\n" + text + "\r\n**End**\r\n\r\n";
-}
 
 // Operations of every state against one game, and what LoadMod makes of them.
 struct Scene {
@@ -48,10 +46,10 @@ const std::string kInfo = "NumOperations=5\r\nNumCreate=2\r\nCopyPath=Sky\r\n"
                           "FileName5=PROGRAM\\weather.txt\r\n"
                           "CreateFileName1=PROGRAM\\old.txt\r\nCreateFileName2=PROGRAM\\new.txt\r\n";
 const std::string kBlocks =
-    Block("Search1", "night = 8;") + Block("Replace1", "night = 12;") + Block("Search2", "fog = 1;") +
-    Block("Replace2", "fog = 2;") + Block("Search3", "rain = 20;") + Block("Replace3", "rain = 20;") +
-    Block("Search4", "snow = 0;\r\n") + Block("Replace4", "") + Block("Search5", "night = 8;") +
-    Block("Replace5", "night = 9;") + Block("Create1", "y") + Block("Create2", "new");
+    Block("[Search1]", "night = 8;") + Block("[Replace1]", "night = 12;") + Block("[Search2]", "fog = 1;") +
+    Block("[Replace2]", "fog = 2;") + Block("[Search3]", "rain = 20;") + Block("[Replace3]", "rain = 20;") +
+    Block("[Search4]", "snow = 0;\r\n") + Block("[Replace4]", "") + Block("[Search5]", "night = 8;") +
+    Block("[Replace5]", "night = 9;") + Block("[Create1]", "y") + Block("[Create2]", "new");
 
 } // namespace
 
@@ -59,7 +57,7 @@ TEST(ModPreview, RowsForEveryStateOfAnInstall) {
     Scene s;
     s.Load(kInfo, kBlocks);
     ASSERT_EQ(s.view.Action, "Install") << s.view.Status;
-    const ModPreview preview = PreviewModAction(s.patch, s.Game(), s.mod, true);
+    const ModPreview preview = PreviewModAction(s.mod.Plan, ModAction::Install);
     EXPECT_EQ(preview.problem, "");
     // Files: the two support files, then weather.txt, then the two created ones.
     ASSERT_EQ(preview.files.size(), 5u);
@@ -89,10 +87,10 @@ TEST(ModPreview, UninstallTakesOperationsOutAndLeavesDeletionsAndCreatedFiles) {
     s.Load("NumOperations=2\r\nNumCreate=1\r\nFileName1=PROGRAM\\weather.txt\r\nFileName2=PROGRAM\\weather."
            "txt\r\n"
            "CreateFileName1=PROGRAM\\new.txt\r\n",
-           Block("Search1", "night = 8;") + Block("Replace1", "night = 12;") +
-               Block("Search2", "fog = 1;\r\n") + Block("Replace2", "") + Block("Create1", "new"));
+           Block("[Search1]", "night = 8;") + Block("[Replace1]", "night = 12;") +
+               Block("[Search2]", "fog = 1;\r\n") + Block("[Replace2]", "") + Block("[Create1]", "new"));
     ASSERT_EQ(s.view.Action, "Un-Install") << s.view.Status;
-    const ModPreview preview = PreviewModAction(s.patch, s.Game(), s.mod, false);
+    const ModPreview preview = PreviewModAction(s.mod.Plan, ModAction::Uninstall);
     EXPECT_EQ(DetailsRows(preview), (std::vector<DetailsRow>{
                                         {"1", "PROGRAM\\weather.txt", "in place", {0}},
                                         {"2", "PROGRAM\\weather.txt", "deletion", {0}},
@@ -107,10 +105,10 @@ TEST(ModPreview, OperationsAfterAMissingFileAreNotChecked) {
     s.Load(
         "NumOperations=3\r\nNumCreate=0\r\nFileName1=PROGRAM\\weather.txt\r\nFileName2=PROGRAM\\gone.txt\r\n"
         "FileName3=PROGRAM\\weather.txt\r\n",
-        Block("Search1", "night = 8;") + Block("Replace1", "night = 12;") + Block("Search2", "a") +
-            Block("Replace2", "b") + Block("Search3", "rain = 20;") + Block("Replace3", "rain = 0;"));
+        Block("[Search1]", "night = 8;") + Block("[Replace1]", "night = 12;") + Block("[Search2]", "a") +
+            Block("[Replace2]", "b") + Block("[Search3]", "rain = 20;") + Block("[Replace3]", "rain = 0;"));
     ASSERT_EQ(s.view.Status, kStatusFileNotFound);
-    const ModPreview preview = PreviewModAction(s.patch, s.Game(), s.mod, true);
+    const ModPreview preview = PreviewModAction(s.mod.Plan, ModAction::Install);
     EXPECT_EQ(DetailsRows(preview), (std::vector<DetailsRow>{
                                         {"1", "PROGRAM\\weather.txt", "will be applied", {0}},
                                         {"2", "PROGRAM\\gone.txt", "file not found", {}},
@@ -121,9 +119,44 @@ TEST(ModPreview, OperationsAfterAMissingFileAreNotChecked) {
 TEST(ModPreview, SupportDirectoryThatCannotBeReadIsAProblem) {
     Scene s;
     s.Load("NumOperations=0\r\nNumCreate=1\r\nCopyPath=Sky\r\nCreateFileName1=PROGRAM\\new.txt\r\n",
-           Block("Create1", "new"));
+           Block("[Create1]", "new"));
     std::filesystem::remove_all(s.dir.path() / "mod/Sky");
-    const ModPreview preview = PreviewModAction(s.patch, s.Game(), s.mod, true);
+    const ModPreview preview = PreviewModAction(s.mod.Plan, ModAction::Install);
     EXPECT_NE(preview.problem, "");
     EXPECT_EQ(DetailsRows(preview).back(), (DetailsRow{"", "support: Sky", "cannot be copied", {}}));
+}
+
+// What the preview says each file becomes is what the action makes of it, file for file, and no
+// other file changes: for an install and the un-install after it, on a tree whose support directory
+// holds a name of 8-bit characters ("\x80" is the euro sign and "\xe9" an e with acute accent in code
+// page 1252), a support file over an edited game file, created files old and new.
+TEST(ModPreview, IsWhatTheActionWritesAlsoForEightBitSupportNames) {
+    const std::string eightBit = "RESOURCE/Caf\xe9 \x80.txt";
+    Scene s;
+    s.dir.Write("mod/Sky/" + eightBit, "caf\xe9");
+    s.dir.Write("mod/Sky/PROGRAM/old.txt", "copied over");
+    s.Load("NumOperations=2\r\nNumCreate=2\r\nCopyPath=Sky\r\nFileName1=PROGRAM\\weather.txt\r\n"
+           "FileName2=PROGRAM\\weather.txt\r\nCreateFileName1=PROGRAM\\old.txt\r\n"
+           "CreateFileName2=PROGRAM\\New\\new.txt\r\n",
+           Block("[Search1]", "night = 8;") + Block("[Replace1]", "night = 12;") +
+               Block("[Search2]", "fog = 1;") + Block("[Replace2]", "fog = 2;") + Block("[Create1]", "y") +
+               Block("[Create2]", "new"));
+    const std::filesystem::path game = s.dir.path() / "game";
+    for (ModAction action : {ModAction::Install, ModAction::Uninstall}) {
+        SCOPED_TRACE(action == ModAction::Install ? "install" : "un-install");
+        ASSERT_EQ(ActionOf(s.view.Action), action) << s.view.Status;
+        const ModPreview preview = PreviewModAction(s.mod.Plan, action);
+        ASSERT_EQ(preview.problem, "");
+        Tree expected = ReadTree(game);
+        for (const PreviewFile& file : preview.files)
+            expected[file.name] = file.after;
+        if (action == ModAction::Install) {
+            ASSERT_EQ(DetailsRows(preview).back().state, "4 files to copy");
+            EXPECT_EQ(expected.at(eightBit), "caf\xe9") << "listed as the copy names it";
+        }
+        s.port.shown.clear();
+        ASSERT_TRUE(RunModAction(s.patch, s.Game(), false, s.port, s.mod, s.view).Succeeded())
+            << ::testing::PrintToString(s.port.Lines());
+        EXPECT_EQ(ReadTree(game), expected);
+    }
 }

@@ -63,26 +63,6 @@ private:
     std::optional<TempDir> fallback_;
 };
 
-using Tree = std::map<std::string, std::string>; // relative path -> bytes
-
-Tree ReadTree(const fs::path& root) {
-    Tree tree;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.is_regular_file())
-            tree[fs::relative(entry.path(), root).generic_string()] = ReadBytes(entry.path());
-    return tree;
-}
-
-void WriteTree(const fs::path& root, const Tree& tree) {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-    fs::create_directories(root);
-    for (const auto& [name, bytes] : tree) {
-        fs::create_directories((root / name).parent_path());
-        WriteBytes(root / name, bytes);
-    }
-}
-
 // What one step leaves for comparison.
 struct Snapshot {
     std::vector<ShownMessage> messages;
@@ -276,6 +256,8 @@ private:
 std::vector<Snapshot> ThreeSteps(bool real, const fs::path& gameDir, const Tree& start,
                                  const std::string& patchPath, const std::string& patch) {
     const std::string game = gameDir.string();
+    std::error_code ec;
+    fs::remove_all(gameDir, ec);
     WriteTree(gameDir, start);
     WriteBytes(patchPath, patch);
     std::vector<Snapshot> steps;

@@ -60,12 +60,12 @@ std::string Key(const std::string& modFileName, const std::string& key) {
 
 // The same game file under any spelling of its path.
 struct SameFile {
-    std::optional<FileId> id;
+    std::optional<platform::FileIdentity> id;
     std::string path;
     bool Is(const std::string& other) const {
         if (other == path)
             return true;
-        const std::optional<FileId> otherId = IdentityOf(other);
+        const std::optional<platform::FileIdentity> otherId = platform::IdentityOf(other);
         return id && otherId && *id == *otherId;
     }
 };
@@ -166,7 +166,7 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
             dataError = true;
 
         const std::string keyValue = Key(modFileName, "FileName" + std::to_string(n));
-        const std::string name = EntryName(keyValue);
+        const std::string name(EntryName(keyValue));
         if (!IsInsideGameDirectory(name)) {
             port.Show("This mod-patch names a path outside the game directory: " + keyValue, "Invalid File",
                       Icon::Critical, Buttons::Ok);
@@ -204,7 +204,7 @@ void LoadMod(const std::string& modFileName, const std::string& gamePath, Messag
 
     for (long m = 1; m <= mod.CreateFileCount; ++m) {
         const std::string keyValue = Key(modFileName, "CreateFileName" + std::to_string(m));
-        const std::string name = EntryName(keyValue);
+        const std::string name(EntryName(keyValue));
         if (!IsInsideGameDirectory(name)) {
             port.Show("This mod-patch names a path outside the game directory: " + keyValue, "Invalid File",
                       Icon::Critical, Buttons::Ok);
@@ -259,7 +259,7 @@ void cmdMOD_Click(const std::string& modFileName, const std::string& gamePath, M
         for (std::size_t f = 0; f < files.size(); ++f)
             if (files[f].Is(path))
                 return f;
-        files.push_back({IdentityOf(path), path});
+        files.push_back({platform::IdentityOf(path), path});
         readErrors.emplace_back();
         writeErrors.emplace_back();
         return files.size() - 1;

@@ -24,27 +24,14 @@ namespace {
 
 const char* const kKinds[] = {"open", "read", "write", "fsync", "rename", "close"};
 
-using Tree = std::map<std::string, std::string>; // relative path -> bytes; folders end with "/"
-
+// The game tree with its folders: a folder's path ends with "/".
 Tree Snapshot(const fs::path& root) {
-    Tree tree;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        std::string rel = fs::relative(it->path(), root).generic_string();
-        tree[it->is_directory() ? rel + "/" : rel] = it->is_directory() ? "" : ReadBytes(it->path());
-    }
-    return tree;
+    return ReadTree(root, true);
 }
 
 void Restore(const fs::path& root, const Tree& tree) {
     fs::remove_all(root);
-    for (const auto& [rel, content] : tree) {
-        if (rel.back() == '/')
-            fs::create_directories(root / rel);
-        else {
-            fs::create_directories((root / rel).parent_path());
-            WriteBytes(root / rel, content);
-        }
-    }
+    WriteTree(root, tree);
 }
 
 // A backup's name: the file's own name followed by ".bak" or ".ba" and a number.

@@ -38,7 +38,7 @@ struct MainWindowFixture : ::testing::Test {
 
 TEST_F(MainWindowFixture, StartsInSearchAndReplaceModeWithTheTitleDialogInFront) {
     Start();
-    EXPECT_EQ(window->windowTitle(), "Zarnholt MOD-Patch Maker v1.09");
+    EXPECT_EQ(window->windowTitle(), QString::fromStdString("Zarnholt MOD-Patch Maker v" + CaptionVersion()));
     EXPECT_TRUE(window->optSearch->isChecked());
     EXPECT_EQ(window->optSearch->text(), "Search && Replace");
     EXPECT_EQ(window->Label1->text(), "Text to Search For:");

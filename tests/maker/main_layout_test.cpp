@@ -1,5 +1,6 @@
 #include "common/version.h"
 #include "maker/main_layout.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,8 @@ using namespace zarn;
 TEST(MakerCaption, MinorAndRevisionStandTogether) {
     EXPECT_EQ(MakerCaption(1, 0, 9), "Zarnholt MOD-Patch Maker v1.09");
     EXPECT_EQ(MakerCaption(2, 1, 10), "Zarnholt MOD-Patch Maker v2.110");
-    EXPECT_EQ(MakerCaption(kVersionMajor, kVersionMinor, kVersionRevision), "Zarnholt MOD-Patch Maker v1.09");
+    EXPECT_EQ(MakerCaption(kVersionMajor, kVersionMinor, kVersionRevision),
+              "Zarnholt MOD-Patch Maker v" + test::CaptionVersion());
 }
 
 TEST(CompactLayout, OnlyScreensNarrowerThan1024PixelsGetIt) {

@@ -39,7 +39,7 @@ struct MainWindow {
 } // namespace
 
 TEST(InstallerCaption, MinorAndRevisionStandSideBySide) {
-    EXPECT_EQ(InstallerCaption(), "Zarnholt MOD-Patcher v1.09");
+    EXPECT_EQ(InstallerCaption(), "Zarnholt MOD-Patcher v" + CaptionVersion());
     EXPECT_EQ(InstallerCaption(2, 1, 10), "Zarnholt MOD-Patcher v2.110");
 }
 
@@ -97,7 +97,7 @@ TEST(FrmMainLoad, ReadsSettingsInOrderWithTheirDefaults) {
         data("XDG_DATA_HOME", nullptr), config("XDG_CONFIG_HOME", nullptr);
     MainWindow w;
     StartUp start = w.Load();
-    EXPECT_EQ(start.caption, "Zarnholt MOD-Patcher v1.09");
+    EXPECT_EQ(start.caption, "Zarnholt MOD-Patcher v" + CaptionVersion());
     EXPECT_EQ(w.settings.log,
               (std::vector<std::string>{"get GamePath", "get ModPath", "get Top", "get Left"}));
     EXPECT_EQ(w.logic.GamePath, DefaultGamePath()) << "inside the default Wine prefix outside Windows";

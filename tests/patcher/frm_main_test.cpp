@@ -54,7 +54,7 @@ int Centred(int screen, int window) {
 TEST(FrmMainWindow, StartsEmptyWithItsCaptionAndTheActionDisabled) {
     Installer app;
     FrmMain& w = app.Make();
-    EXPECT_EQ(w.windowTitle(), "Zarnholt MOD-Patcher v1.09");
+    EXPECT_EQ(w.windowTitle(), QString::fromStdString("Zarnholt MOD-Patcher v" + CaptionVersion()));
     EXPECT_EQ(app.Find<QLabel>("Label1")->text(), "Mod Title: ");
     EXPECT_EQ(app.Find<QLabel>("Label2")->text(), "Description:");
     EXPECT_EQ(app.Find<QLabel>("Label3")->text(), "Files Affected:");

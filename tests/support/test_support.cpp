@@ -1,7 +1,9 @@
 #include "test_support.h"
 
 #include "common/platform_file.h"
+#include "common/version.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -58,7 +60,7 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::Write(const std::string& relative, const std::string& content) const {
-    auto full = path_ / relative;
+    auto full = path_ / platform::ToFsPath(relative);
     std::filesystem::create_directories(full.parent_path());
     WriteBytes(full, content);
     return platform::FromFsPath(full);
@@ -69,7 +71,7 @@ std::string TempDir::str() const {
 }
 
 std::string TempDir::Read(const std::string& relative) const {
-    return ReadBytes(path_ / relative);
+    return ReadBytes(path_ / platform::ToFsPath(relative));
 }
 
 ScopedEnv::ScopedEnv(std::string name, const char* value) : name_(std::move(name)) {
@@ -95,6 +97,11 @@ void ScopedEnv::Set(const char* value) const {
 #endif
 }
 
+std::string CaptionVersion() {
+    return std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) +
+           std::to_string(kVersionRevision);
+}
+
 std::string ReadBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
@@ -105,6 +112,38 @@ std::string ReadBytes(const std::filesystem::path& path) {
 void WriteBytes(const std::filesystem::path& path, const std::string& content) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
+}
+
+Tree ReadTree(const std::filesystem::path& root, bool listFolders) {
+    namespace fs = std::filesystem;
+    Tree tree;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        std::string relative = platform::FromFsPath(fs::relative(it->path(), root));
+#ifdef _WIN32
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+#endif
+        if (it->is_directory()) {
+            if (listFolders)
+                tree[relative + "/"] = "";
+        } else if (it->is_regular_file()) {
+            tree[relative] = ReadBytes(it->path());
+        }
+    }
+    return tree;
+}
+
+void WriteTree(const std::filesystem::path& root, const Tree& tree) {
+    namespace fs = std::filesystem;
+    fs::create_directories(root);
+    for (const auto& [relative, bytes] : tree) {
+        const fs::path full = root / platform::ToFsPath(relative);
+        if (!relative.empty() && relative.back() == '/') {
+            fs::create_directories(full);
+            continue;
+        }
+        fs::create_directories(full.parent_path());
+        WriteBytes(full, bytes);
+    }
 }
 
 } // namespace zarn::test

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,7 +63,8 @@ public:
     const std::filesystem::path& path() const { return path_; }
     // The path as the system's 8-bit text (see platform::FromFsPath).
     std::string str() const;
-    // Writes a file (making its folders) below the directory; returns its full path.
+    // Writes a file (making its folders) below the directory; returns its full path. `relative` is the
+    // system's 8-bit text (see platform::ToFsPath), "/" between its parts.
     std::string Write(const std::string& relative, const std::string& content) const;
     std::string Read(const std::string& relative) const;
 
@@ -92,7 +94,20 @@ struct ScopedLocale {
     ScopedEnv all, ctype, lang;
 };
 
+// The programs' version as their captions write it: major, ".", then minor and revision with nothing
+// between them (version 1.0.9 reads 1.09).
+std::string CaptionVersion();
+
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& content);
+
+// A folder's content: every file by its path relative to the folder ("/" between the parts, the
+// system's 8-bit text) and its bytes; folders, where asked for, by their path and a final "/" with
+// no bytes.
+using Tree = std::map<std::string, std::string>;
+Tree ReadTree(const std::filesystem::path& root, bool listFolders = false);
+// Writes the tree's folders and files below root, making root and the folders; what else root holds
+// stays.
+void WriteTree(const std::filesystem::path& root, const Tree& tree);
 
 } // namespace zarn::test

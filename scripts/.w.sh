@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The Windows leg: the core, the installer's and the maker's logic and their unit tests cross-built
+# with mingw-w64 and run under Wine, in a fresh Wine prefix in a temporary folder that is removed
+# afterwards. Installs what is missing (Debian packages g++-mingw-w64-x86-64, wine64, wine). Prints
+# how long each step took.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+step_start=$SECONDS
+timings=()
+took() {
+    timings+=("$1 $((SECONDS - step_start))s")
+    step_start=$SECONDS
+}
+
+packages=(cmake ninja-build googletest g++-mingw-w64-x86-64 wine64 wine)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+took install
+
+echo "== mingw build"
+cmake --preset mingw >/dev/null
+cmake --build --preset mingw -j 6
+took build
+
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/zarn-wine.XXXXXX")
+cleanup() {
+    WINEPREFIX="$prefix" timeout 30 "$wineserver" -k >/dev/null 2>&1 || true
+    rm -rf "$prefix" "$prefix.boot.log"
+    echo "== windows leg: ${timings[*]}"
+}
+trap cleanup EXIT
+
+# Headless and quiet: no display, no debug channels, no Mono or Gecko installers, no menu entries.
+unset DISPLAY WAYLAND_DISPLAY
+export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# A single-byte system code page (1252), as on the players' machines in the West.
+export LC_ALL=C.UTF-8
+echo "== wine prefix $prefix"
+timeout 180 "$wine" wineboot --init </dev/null >"$prefix.boot.log" 2>&1 || {
+    cat "$prefix.boot.log"
+    exit 1
+}
+timeout 120 "$wineserver" -w
+rm -f "$prefix.boot.log"
+# One server and one set of Wine's own services for all the test programs, instead of a set started
+# and stopped for each. The services are started here with no terminal or pipe of ours, since they
+# keep what they inherit open until the end and would hold ctest waiting for the test output.
+"$wineserver" -p </dev/null >/dev/null 2>&1
+timeout 60 "$wine" wineboot </dev/null >/dev/null 2>&1
+took "wine prefix"
+
+echo "== mingw tests (under Wine)"
+ctest --preset mingw -j 6
+took tests
