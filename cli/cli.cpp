@@ -11,6 +11,7 @@
 #include "core/game_paths.h"
 #include "core/install.h"
 #include "core/load_mod.h"
+#include "core/mod_plan.h"
 #include "core/mod_preview.h"
 
 namespace zarn {
@@ -91,7 +92,7 @@ bool RefuseUnlessGame(const std::string& gamePath, Report& report) {
 std::string Refusal(const InstallerView& view, bool install) {
     if (!view.Enabled)
         return std::string("the mod cannot be ") + (install ? "installed" : "un-installed");
-    if (view.Action == (install ? "Install" : "Un-Install"))
+    if (ActionOf(view.Action) == (install ? ModAction::Install : ModAction::Uninstall))
         return {};
     if (install)
         return "the mod is already installed";
