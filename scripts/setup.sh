@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
+    ccache # rebuilds of unchanged sources come from its cache
     qt6-base-dev libgl-dev
     googletest libgtest-dev
     clang libclang-rt-14-dev
