@@ -174,6 +174,9 @@ void Remove(const std::string& path);
 // Puts the folder's entries (a rename in it) on the disk; Windows writes its moves through itself.
 void FlushFolder(const std::string& path);
 bool MakeFolder(const std::string& path, ErrorCode& err);
+// Hides a file or folder from the usual listings: the hidden attribute on Windows; elsewhere a name
+// that starts with a dot already is, and nothing is done. A failure is passed over.
+void MarkHidden(const std::string& path);
 // Removes an empty folder; a failure is passed over.
 void RemoveFolder(const std::string& path);
 

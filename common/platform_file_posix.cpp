@@ -290,6 +290,8 @@ bool MakeFolder(const std::string& path, ErrorCode& err) {
     return false;
 }
 
+void MarkHidden(const std::string&) {}
+
 void RemoveFolder(const std::string& path) {
     ::rmdir(path.c_str());
 }

@@ -378,6 +378,12 @@ bool MakeFolder(const std::string& path, ErrorCode& err) {
     return false;
 }
 
+void MarkHidden(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        ::SetFileAttributesA(path.c_str(), attributes | FILE_ATTRIBUTE_HIDDEN);
+}
+
 void RemoveFolder(const std::string& path) {
     ::RemoveDirectoryA(path.c_str());
 }
