@@ -19,21 +19,104 @@ bool Checker::CheckFile() {
                 "The file starts with a UTF-8 byte-order mark. The installer reads past it, but other "
                 "programs that read the Info section may not; save it as 8-bit text without one.");
     } else if (patch_.substr(0, 2) == "\xFF\xFE" || patch_.substr(0, 2) == "\xFE\xFF") {
-        Error("patch",
-              "The file is UTF-16 text (it starts with a UTF-16 byte-order mark), which the installer "
-              "cannot read: it shows a data error. Save it as 8-bit text.");
+        Stop("patch",
+             "The file is UTF-16 text (it starts with a UTF-16 byte-order mark), which the installer "
+             "cannot read: it shows a data error. Save it as 8-bit text.");
         return false;
     }
-    return true;
+    if (infoSection_.first != npos)
+        return true;
+    // Without an Info section both counts read as 0.
+    const std::string none = ", so the installer finds no files to patch (\"Error: No files to patch.\").";
+    if (const std::size_t nul = patch_.find('\0'); patch_.empty())
+        Stop("patch", "The file is empty" + none);
+    else if (nul != npos)
+        Stop("patch", "The file holds NUL bytes (the first is byte " + std::to_string(nul + 1) +
+                          "), so it is not 8-bit text: UTF-16 text without a byte-order mark, or no "
+                          "mod-patch at all. The installer finds no Info section in it" +
+                          none);
+    else
+        Stop("patch", "The file has no [Info] section" + none);
+    return false;
 }
 
 // The count as the installer reads it, 0 when it refuses it.
 long Checker::ReadCount(const char* key, const std::optional<int16_t>& count) {
     if (count && *count >= 0)
         return *count;
-    Error(key, std::string(key) + " is " + Quote(info_.Get(key)) +
-                   ", not a whole number from 0 to 32767, so the installer refuses the file.");
+    Stop(key, std::string(key) + " is " + Quote(info_.Get(key)) +
+                  ", not a whole number from 0 to 32767, so the installer refuses the file.");
     return 0;
+}
+
+// Both counts 0: the installer lists no file and offers no action, support directory or not.
+void Checker::CheckSomethingToDo() {
+    if (opCount_ + createCount_ > 0 || !reading_.opCount || !reading_.createCount)
+        return;
+    const std::string none = "so the installer finds no files to patch (\"Error: No files to patch.\")";
+    if (info_.GetView("NumOperations").empty() && info_.GetView("NumCreate").empty())
+        Stop("patch",
+             "The Info section holds neither NumOperations nor NumCreate (is the file cut short?), " + none +
+                 ".");
+    else
+        Stop("patch",
+             "NumOperations and NumCreate are both 0, " + none +
+                 (reading_.supportDir.empty() ? "." : ": a support directory alone is not installed."));
+}
+
+// The keys the installer reads: those of every mod-patch, and the file names up to the counts.
+bool Checker::IsReadKey(std::string_view key) const {
+    for (const char* fixed : {"Title", "Description", "CopyPath", "NumOperations", "NumCreate"})
+        if (EqualsIgnoreCase(key, fixed))
+            return true;
+    auto numbered = [&](std::string_view prefix, long count) {
+        if (key.size() <= prefix.size() || !EqualsIgnoreCase(key.substr(0, prefix.size()), prefix) ||
+            key[prefix.size()] == '0')
+            return false;
+        long n = 0;
+        for (char c : key.substr(prefix.size())) {
+            if (!IsAsciiDigit(c) || n > count)
+                return false;
+            n = n * 10 + (c - '0');
+        }
+        return n <= count;
+    };
+    return numbered("FileName", opCount_) || numbered("CreateFileName", createCount_);
+}
+
+// What the profile reader makes of a value otherwise than it is written: one pair of quotes around it
+// removed, everything past 9,999 characters cut off, a key written again ignored.
+void Checker::CheckInfoValues() {
+    const std::vector<KeyLine> keys = KeyLines(patch_, infoSection_);
+    std::unordered_map<std::string, const KeyLine*> first; // by the name folded to lower case
+    for (const KeyLine& k : keys) {
+        if (!IsReadKey(k.name))
+            continue;
+        const std::string name(k.name);
+        const std::string line = std::to_string(lines_.Of(k.offset));
+        auto [it, added] = first.try_emplace(ToLowerAscii(name), &k);
+        if (!added) {
+            if (it->second->value != k.value)
+                Error(name, name + " is written twice in the Info section (lines " +
+                                std::to_string(lines_.Of(it->second->offset)) + " and " + line +
+                                ") with different values; the installer reads only the first.");
+            continue;
+        }
+        if (EqualsIgnoreCase(name, "NumOperations") || EqualsIgnoreCase(name, "NumCreate"))
+            continue; // read as numbers, checked as such
+        std::string_view value = k.value;
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front()) {
+            value = value.substr(1, value.size() - 2);
+            constexpr std::size_t kShown = 200;
+            Error(name, name + " is enclosed in quotation marks (line " + line +
+                            "), which the installer removes" +
+                            (value.size() <= kShown ? ": it reads " + Quote(value) + "." : "."));
+        }
+        if (value.size() > kMaxProfileValue)
+            Error(name, name + " is " + std::to_string(value.size()) + " characters long (line " + line +
+                            "), and the installer reads only its first 9,999.");
+    }
 }
 
 void Checker::CheckSupportDir() {
@@ -43,29 +126,33 @@ void Checker::CheckSupportDir() {
     const bool safe = gamePath_ && !modFileName_.empty() ? IsSafeSupportDir(modFileName_, dir, *gamePath_)
                                                          : IsInsideGameDirectory(dir);
     if (!safe) {
-        Error("CopyPath", "CopyPath " + Quote(dir) +
-                              " names a folder outside the mod-patch's own folder, so the installer refuses "
-                              "the file.");
+        Stop("CopyPath", "CopyPath " + Quote(dir) +
+                             " names a folder outside the mod-patch's own folder, so the installer refuses "
+                             "the file.");
         return;
     }
     if (modFileName_.empty())
         return;
     const std::string path = SupportDirPath(modFileName_, dir);
     if (!FolderExists(path))
-        Error("CopyPath", "CopyPath " + Quote(dir) + " names no folder beside the mod-patch (" +
-                              QuotePath(path) + " is missing), so the installer stops loading.");
+        Stop("CopyPath", "CopyPath " + Quote(dir) + " names no folder beside the mod-patch (" +
+                             QuotePath(path) + " is missing), so the installer stops loading.");
 }
 
 bool Checker::CheckName(const std::string& key, const std::string& name,
-                        const std::string& missingConsequence) {
+                        const std::string& missingConsequence, bool stops) {
     if (name.empty()) {
-        Error(key, key + " is missing, so " + missingConsequence + ".");
+        // The installer looks for an edited file in vain, but goes on to a create with no name.
+        if (stops)
+            Stop(key, key + " is missing, so " + missingConsequence + ".");
+        else
+            Error(key, key + " is missing, so " + missingConsequence + ".");
         return false;
     }
     if (!IsInsideGameDirectory(name)) {
-        Error(key, key + " " + Quote(name) +
-                       " names a path outside the game directory, so the installer "
-                       "refuses the file.");
+        Stop(key, key + " " + Quote(name) +
+                      " names a path outside the game directory, so the installer "
+                      "refuses the file.");
         return false;
     }
     return true;
@@ -78,20 +165,20 @@ void Checker::CheckLocated(const Block& block, const char* missingConsequence) {
     case Located::Whole:
         return;
     case Located::NoHeader:
-        Error(subject, Capitalised(name) + " is missing, so " + missingConsequence + ".");
+        Stop(subject, Capitalised(name) + " is missing, so " + missingConsequence + ".");
         return;
     case Located::NoBegin:
-        Error(subject, Capitalised(name) + " has no **Begin** marker after its header (" + LineText(block.h) +
-                           "), so " + missingConsequence + ".");
+        Stop(subject, Capitalised(name) + " has no **Begin** marker after its header (" + LineText(block.h) +
+                          "), so " + missingConsequence + ".");
         return;
     case Located::NoEnd:
-        Error(subject, Capitalised(name) + " has no **End** marker after its **Begin** marker (" +
-                           LineText(block.b) + "), so the installer refuses the file.");
+        Stop(subject, Capitalised(name) + " has no **End** marker after its **Begin** marker (" +
+                          LineText(block.b) + "), so the installer refuses the file.");
         return;
     case Located::NoTextLine:
-        Error(subject, Capitalised(name) + " has no line between its **Begin** and **End** markers (" +
-                           LineText(block.b) +
-                           "; an empty text needs one empty line), so the installer refuses the file.");
+        Stop(subject, Capitalised(name) + " has no line between its **Begin** and **End** markers (" +
+                          LineText(block.b) +
+                          "; an empty text needs one empty line), so the installer refuses the file.");
         return;
     }
 }
@@ -231,8 +318,33 @@ void Checker::CheckNameCase() {
         if (op.nameUsable)
             check(op.key, op.name);
     for (const Create& c : creates_)
-        if (c.nameUsable)
+        if (c.nameUsable && !c.repeated)
             check(c.key, c.name);
+}
+
+// The create operations write their files one after the other: of two of one name (in any letter case,
+// "/" or "\\" between the parts) the later one's text stays.
+void Checker::CheckRepeatedCreates() {
+    std::unordered_map<std::string, long> first;
+    for (long m = 1; m <= createCount_; ++m) {
+        Create& c = creates_[m];
+        if (!c.nameUsable)
+            continue;
+        std::string folded = ToLowerAscii(c.name);
+        std::replace(folded.begin(), folded.end(), '/', '\\');
+        auto [it, added] = first.try_emplace(folded, m);
+        if (added)
+            continue;
+        Create& earlier = creates_[it->second];
+        earlier.repeated = c.repeated = true;
+        const std::string same = c.key + " " + Quote(c.name) + " names the same file as " + earlier.key +
+                                 " " + Quote(earlier.name);
+        if (c.block.text == earlier.block.text)
+            Warning(c.key, same + ", with the same text: the installer writes that file twice.");
+        else
+            Error(c.key, same + ", so the installer writes that file twice and keeps only the text of " +
+                             BlockName(BlockKind::Create, m) + ".");
+    }
 }
 
 void Checker::CheckIgnoredHeaders() {
@@ -255,21 +367,23 @@ void Checker::CheckIgnoredHeaders() {
     }
 }
 
-std::vector<Finding> Checker::Run() {
+LintResult Checker::Run() {
     headers_ = AllHeaderTexts(patch_, lower_);
     infoSection_ = InfoSection(patch_);
 
     ParseModPatch(patch_, info_, index_, reading_);
     if (!CheckFile())
-        return std::move(findings_);
+        return {std::move(findings_), stops_};
     opCount_ = ReadCount("NumOperations", reading_.opCount);
     createCount_ = ReadCount("NumCreate", reading_.createCount);
     if (opCount_ + createCount_ > 32767) {
-        Error("NumOperations", "NumOperations and NumCreate add up to more than 32767, so the installer "
-                               "refuses the file.");
+        Stop("NumOperations", "NumOperations and NumCreate add up to more than 32767, so the installer "
+                              "refuses the file.");
         opCount_ = createCount_ = 0;
     }
+    CheckSomethingToDo();
     CheckSupportDir();
+    CheckInfoValues();
 
     ops_.resize(static_cast<std::size_t>(opCount_) + 1);
     creates_.resize(static_cast<std::size_t>(createCount_) + 1);
@@ -297,7 +411,8 @@ std::vector<Finding> Checker::Run() {
         Operation& op = ops_[n];
         op.nameUsable = CheckName(op.key, op.name,
                                   "operation " + std::to_string(n) +
-                                      " names no file and the installer stops with \"File not found\"");
+                                      " names no file and the installer stops with \"File not found\"",
+                                  true);
         CheckLocated(op.search, "the installer refuses the file");
         CheckLocated(op.replace, "the installer shows a data error");
         CheckHeader(op.search, regions);
@@ -307,12 +422,13 @@ std::vector<Finding> Checker::Run() {
     }
     for (long m = 1; m <= createCount_; ++m) {
         Create& c = creates_[m];
-        c.nameUsable =
-            CheckName(c.key, c.name, "create operation " + std::to_string(m) + " has no file to create");
+        c.nameUsable = CheckName(c.key, c.name,
+                                 "create operation " + std::to_string(m) + " has no file to create", false);
         CheckLocated(c.block, "the installer refuses the file");
         CheckHeader(c.block, regions);
         CheckCut(c.block);
     }
+    CheckRepeatedCreates();
     CheckNameCase();
     CheckIgnoredHeaders();
 
@@ -322,14 +438,19 @@ std::vector<Finding> Checker::Run() {
         for (long m = 1; m <= createCount_; ++m)
             CheckCreateAgainstGame(m, creates_[m]);
     }
-    return std::move(findings_);
+    return {std::move(findings_), stops_};
 }
 
 } // namespace checks
 
+LintResult CheckModPatch(std::string_view patch, const std::string& modFileName,
+                         const std::optional<std::string>& gamePath) {
+    return checks::Checker(patch, modFileName, gamePath).Run();
+}
+
 std::vector<Finding> LintModPatch(std::string_view patch, const std::string& modFileName,
                                   const std::optional<std::string>& gamePath) {
-    return checks::Checker(patch, modFileName, gamePath).Run();
+    return CheckModPatch(patch, modFileName, gamePath).findings;
 }
 
 bool NoErrors(const std::vector<Finding>& findings) {

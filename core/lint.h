@@ -32,6 +32,17 @@ struct Finding {
 std::vector<Finding> LintModPatch(std::string_view patch, const std::string& modFileName,
                                   const std::optional<std::string>& gamePath);
 
+// The findings of LintModPatch, and whether one of them makes the installer stop: refuse the file,
+// stop loading, or end in an error status that offers no action. Without a game directory that is
+// known only of what the mod-patch itself shows; a mod-patch that the installer would still stop on
+// for its game files then reads as not stopping.
+struct LintResult {
+    std::vector<Finding> findings;
+    bool installerStops = false;
+};
+LintResult CheckModPatch(std::string_view patch, const std::string& modFileName,
+                         const std::optional<std::string>& gamePath);
+
 // True when no finding is an error.
 bool NoErrors(const std::vector<Finding>& findings);
 

@@ -27,7 +27,7 @@ public:
         : patch_(patch), lower_(ToLowerAscii(patch)), modFileName_(modFileName), gamePath_(gamePath),
           lines_(patch), index_(patch), info_(patch, "Info") {}
 
-    std::vector<Finding> Run();
+    LintResult Run();
 
 private:
     struct Operation {
@@ -39,6 +39,7 @@ private:
         Block block;
         std::string key, name;
         bool nameUsable = false;
+        bool repeated = false; // names the file of an earlier create operation
     };
     struct GameFile {
         FileResult read;
@@ -50,6 +51,12 @@ private:
     void Error(std::string subject, std::string text) {
         findings_.push_back({Severity::Error, std::move(subject), std::move(text)});
     }
+    // An error that makes the installer stop: it refuses the file, stops loading or ends in an error
+    // status.
+    void Stop(std::string subject, std::string text) {
+        Error(std::move(subject), std::move(text));
+        stops_ = true;
+    }
     void Warning(std::string subject, std::string text) {
         findings_.push_back({Severity::Warning, std::move(subject), std::move(text)});
     }
@@ -57,8 +64,14 @@ private:
 
     bool CheckFile();
     long ReadCount(const char* key, const std::optional<int16_t>& count);
+    void CheckSomethingToDo();
+    bool IsReadKey(std::string_view key) const;
+    void CheckInfoValues();
+    void CheckRepeatedCreates();
     void CheckSupportDir();
-    bool CheckName(const std::string& key, const std::string& name, const std::string& missingConsequence);
+    // `stops`: a missing name makes the installer stop.
+    bool CheckName(const std::string& key, const std::string& name, const std::string& missingConsequence,
+                   bool stops);
     void CheckLocated(const Block& block, const char* missingConsequence);
     void CheckHeader(const Block& block, const Regions& regions);
     bool IsCut(const Block& block) const;
@@ -91,6 +104,7 @@ private:
     std::unique_ptr<GamePathLookup> lookup_;
     std::unordered_map<std::string, GameFile> files_;
     std::vector<Finding> findings_;
+    bool stops_ = false;
 };
 
 } // namespace zarn::checks

@@ -48,17 +48,17 @@ void Checker::CheckAgainstGame(long n, const Operation& op) {
 const Checker::GameFile* Checker::FileOf(const Operation& op) {
     const GamePathMatch match = lookup_->Find(op.name);
     if (!match.ambiguity.empty()) {
-        Error(op.key, op.key + " " + Quote(op.name) + " is not found: " + match.ambiguity);
+        Stop(op.key, op.key + " " + Quote(op.name) + " is not found: " + match.ambiguity);
         return nullptr;
     }
     if (!FileExists(match.path)) {
-        Error(op.key, op.key + " " + Quote(op.name) +
-                          " names no file in the game directory, so the installer stops loading there.");
+        Stop(op.key, op.key + " " + Quote(op.name) +
+                         " names no file in the game directory, so the installer stops loading there.");
         return nullptr;
     }
     GameFile& file = Load(match.path);
     if (!file.read) {
-        Error(op.key, Quote(op.name) + " cannot be read: " + file.read.error);
+        Stop(op.key, Quote(op.name) + " cannot be read: " + file.read.error);
         return nullptr;
     }
     return &file;
@@ -94,8 +94,8 @@ void Checker::CheckTexts(long n, const Operation& op, const GameFile& file) {
                                    " only in another letter case (" + line(folded) +
                                    "), so the installer cannot apply it.");
             else
-                Error(subject, "The search text of operation " + std::to_string(n) + " is not" + where +
-                                   ", so the installer shows a data error.");
+                Stop(subject, "The search text of operation " + std::to_string(n) + " is not" + where +
+                                  ", so the installer shows a data error.");
         } else if (!search.empty()) {
             CheckRepeats(n, op, file, exact);
         }
@@ -153,12 +153,33 @@ void Checker::CheckTextLineEnds(long n, const Operation& op, const GameFile& fil
         lineEnds(op.replace.text, "replace");
 }
 
-void Checker::CheckCreateAgainstGame(long, const Create& c) {
+// A file of that name in the game directory counts as created already. Holding the create's own text
+// it is the work of an earlier install; anything else the install replaces, and un-installing leaves
+// the replacement there.
+void Checker::CheckCreateAgainstGame(long m, const Create& c) {
     if (!c.nameUsable)
         return;
     const GamePathMatch match = lookup_->Find(c.name);
-    if (!match.ambiguity.empty())
-        Error(c.key, c.key + " " + Quote(c.name) + " cannot be created: " + match.ambiguity);
+    if (!match.ambiguity.empty()) {
+        Stop(c.key, c.key + " " + Quote(c.name) + " cannot be created: " + match.ambiguity);
+        return;
+    }
+    if (!match.exists || c.repeated || c.block.state != Located::Whole)
+        return;
+    if (FolderExists(match.path)) {
+        Error(c.key, c.key + " " + Quote(c.name) +
+                         " names a folder in the game directory, so the installer cannot create the file.");
+        return;
+    }
+    const GameFile& file = Load(match.path);
+    if (file.read && file.text == c.block.text)
+        return;
+    Error(c.key, c.key + " " + Quote(c.name) +
+                     " names a file that the game directory holds already, with other content: the "
+                     "installer counts create " +
+                     std::to_string(m) +
+                     " as done before anything is installed, the install replaces the file, and "
+                     "un-installing leaves the replacement in its place.");
 }
 
 } // namespace zarn::checks

@@ -2,6 +2,7 @@
 
 #include "common/ascii.h"
 #include "common/code_page.h"
+#include "common/profile.h"
 
 #include <algorithm>
 
@@ -130,6 +131,32 @@ std::pair<std::size_t, std::size_t> InfoSection(std::string_view text) {
             ++start;
     }
     return {begin, text.size()};
+}
+
+std::vector<KeyLine> KeyLines(std::string_view text, std::pair<std::size_t, std::size_t> section) {
+    std::vector<KeyLine> keys;
+    if (section.first == npos)
+        return keys;
+    std::size_t start = section.first;
+    bool sectionLine = true;
+    while (start < section.second) {
+        std::size_t end = start;
+        while (end < section.second && text[end] != '\r' && text[end] != '\n')
+            ++end;
+        const std::string_view line = text.substr(start, end - start);
+        if (const std::size_t eq = line.find('='); !sectionLine && eq != npos) {
+            std::string_view value = line.substr(eq + 1);
+            value = value.substr(0, value.find('\0'));
+            keys.push_back({TrimProfileBlanks(line.substr(0, eq)), TrimProfileBlanks(value), start});
+        }
+        sectionLine = false;
+        start = end;
+        if (start < section.second && text[start] == '\r')
+            ++start;
+        if (start < section.second && text[start] == '\n')
+            ++start;
+    }
+    return keys;
 }
 
 Block BlockAt(std::string_view patch, BlockKind kind, long number, const BlockPlace& place) {

@@ -64,6 +64,15 @@ std::vector<HeaderText> AllHeaderTexts(std::string_view text, std::string_view l
 // begin is npos when there is none.
 std::pair<std::size_t, std::size_t> InfoSection(std::string_view text);
 
+// A key line of the Info section as it stands: its name, its value with the blanks around it dropped
+// and cut at a NUL byte (as the installer takes it) but before the installer's other changes, and the
+// offset of its line (from 0). The section's bounds are those of InfoSection.
+struct KeyLine {
+    std::string_view name, value;
+    std::size_t offset;
+};
+std::vector<KeyLine> KeyLines(std::string_view text, std::pair<std::size_t, std::size_t> section);
+
 enum class Located { Whole, NoHeader, NoBegin, NoEnd, NoTextLine };
 
 // A block as the installer locates it; positions from 1 as in BlockIndex, 0 when not found.

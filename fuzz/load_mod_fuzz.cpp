@@ -218,13 +218,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZARN_CHECK(kStatuses.count(view.Status) == 1);
     if (view.Enabled)
         CheckEnabledState(f, mod, view);
-    // The patch checker reads the same bytes: whatever stops the installer is an error to it too
-    // (a patch without anything to do aside).
-    const auto findings = LintModPatch(patch, f.patch.string(), f.game.string());
-    for (const auto& finding : findings)
+    // The patch checker reads the same bytes: whatever stops the installer is an error to it too,
+    // and it tells exactly when the installer stops.
+    const auto lint = CheckModPatch(patch, f.patch.string(), f.game.string());
+    for (const auto& finding : lint.findings)
         ZARN_CHECK(!finding.text.empty() && !finding.subject.empty());
-    if (!view.Enabled && view.Status != kStatusNoFiles)
-        ZARN_CHECK(!NoErrors(findings));
+    if (!view.Enabled)
+        ZARN_CHECK(!NoErrors(lint.findings));
+    ZARN_CHECK(lint.installerStops == !view.Enabled);
 
     // Loading and checking read and never write.
     ZARN_CHECK(Snapshot(f.root) == before);

@@ -214,16 +214,17 @@ TEST(LintPatch, CopyPathThatNamesNoFolderOrOneOutside) {
     TempDir dir;
     const std::string modFile = dir.Write("mods/mod.zarn", "");
     dir.Write("mods/NightSky/a.txt", "");
-    const std::string info = "NumOperations=0\r\nNumCreate=0\r\n";
-    EXPECT_EQ(LintModPatch(Patch(info + "CopyPath=NightSky\\\r\n", ""), modFile, std::nullopt),
+    const std::string info = "NumOperations=0\r\nNumCreate=1\r\nCreateFileName1=x.txt\r\n";
+    const std::string create = Block("[Create1]", "x");
+    EXPECT_EQ(LintModPatch(Patch(info + "CopyPath=NightSky\\\r\n", create), modFile, std::nullopt),
               std::vector<Finding>{});
     EXPECT_EQ(
-        LintModPatch(Patch(info + "CopyPath=DaySky\r\n", ""), modFile, std::nullopt),
+        LintModPatch(Patch(info + "CopyPath=DaySky\r\n", create), modFile, std::nullopt),
         std::vector<Finding>{E("CopyPath", "CopyPath \"DaySky\" names no folder beside the mod-patch (\"" +
                                                (dir.path() / "mods" / "DaySky").string() +
                                                "\" is missing), so the installer stops loading.")});
     EXPECT_EQ(
-        LintModPatch(Patch(info + "CopyPath=..\\mods\\NightSky\r\n", ""), "", std::nullopt),
+        LintModPatch(Patch(info + "CopyPath=..\\mods\\NightSky\r\n", create), "", std::nullopt),
         std::vector<Finding>{E("CopyPath", "CopyPath \"..\\mods\\NightSky\" names a folder outside the "
                                            "mod-patch's own folder, so the installer refuses the file.")});
 }
@@ -369,4 +370,101 @@ TEST_F(LintGame, MissingFileAndMissingGameDirectory) {
         std::vector<Finding>{W("game directory", "\"" + other +
                                                      "\" holds no ENGINE.exe, so it may not be the game "
                                                      "directory.")});
+}
+
+TEST(LintPatch, NothingForTheInstallerToDo) {
+    struct Case {
+        std::string patch, expected;
+    };
+    std::string utf16;
+    for (char c : Patch(kOneOp, Block("[Search1]", "a") + Block("[Replace1]", "b")))
+        utf16 += std::string{c, '\0'};
+    const std::string none = ", so the installer finds no files to patch (\"Error: No files to patch.\").";
+    const std::vector<Case> cases = {
+        {"", "The file is empty" + none},
+        {utf16,
+         "The file holds NUL bytes (the first is byte 2), so it is not 8-bit text: UTF-16 text without "
+         "a byte-order mark, or no mod-patch at all. The installer finds no Info section in it" +
+             none},
+        {"Title=T\r\nNumOperations=1\r\n", "The file has no [Info] section" + none},
+        {"[Info]\r\nTitle=Longer", "The Info section holds neither NumOperations nor NumCreate (is the file "
+                                   "cut short?)" +
+                                       none},
+        {Patch("NumOperations=0\r\nNumCreate=0\r\n", ""), "NumOperations and NumCreate are both 0" + none},
+        {Patch("NumOperations=0\r\nCopyPath=NightSky\r\n", ""),
+         "NumOperations and NumCreate are both 0, so the installer finds no files to patch (\"Error: No "
+         "files "
+         "to patch.\"): a support directory alone is not installed."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Lint(c.patch), std::vector<Finding>{E("patch", c.expected)}) << c.patch;
+}
+
+TEST(LintPatch, InfoValuesThatTheInstallerReadsOtherwise) {
+    const std::string body = Block("[Search1]", "a") + Block("[Replace1]", "b");
+    const std::string tail = "NumOperations=1\r\nNumCreate=0\r\n";
+    auto patch = [&](const std::string& infoLines) {
+        return "[Info]\r\n" + infoLines + tail + "\r\n" + body;
+    };
+    EXPECT_EQ(Lint(patch("Title=\"Longer Nights\"\r\nFileName1='a.txt'\r\n")),
+              (std::vector<Finding>{
+                  E("Title", "Title is enclosed in quotation marks (line 2), which the installer removes: it "
+                             "reads \"Longer Nights\"."),
+                  E("FileName1", "FileName1 is enclosed in quotation marks (line 3), which the installer "
+                                 "removes: it reads \"a.txt\"."),
+              }));
+    EXPECT_EQ(Lint(patch("Title=" + std::string(10000, 'x') + "\r\nDescription=\"" + std::string(9999, 'd') +
+                         "\"\r\nFileName1=a.txt\r\n")),
+              (std::vector<Finding>{
+                  E("Title", "Title is 10000 characters long (line 2), and the installer reads only its "
+                             "first 9,999."),
+                  E("Description", "Description is enclosed in quotation marks (line 3), which the installer "
+                                   "removes."),
+              }))
+        << "9,999 characters inside the quotes are read whole";
+    EXPECT_EQ(Lint(patch("Title=A\r\nFileName1=a.txt\r\ntitle=A\r\nFILENAME1=b.txt\r\n")),
+              std::vector<Finding>{E("FILENAME1", "FILENAME1 is written twice in the Info section (lines 3 "
+                                                  "and 5) with different values; the installer reads only "
+                                                  "the first.")})
+        << "a key written again with the same value reads as meant";
+    // Keys the installer does not read, and blanks around a value, are no finding.
+    EXPECT_EQ(Lint(patch("Title = 'x\r\nFileName1=a.txt\r\nFileName2=\"b\"\r\nNote=\"n\"\r\n")),
+              std::vector<Finding>{});
+}
+
+TEST(LintPatch, TwoCreatesOfOneFile) {
+    const std::string info = "NumOperations=0\r\nNumCreate=3\r\nCreateFileName1=PROGRAM\\sky.txt\r\n"
+                             "CreateFileName2=program/Sky.txt\r\nCreateFileName3=PROGRAM\\sky.txt\r\n";
+    EXPECT_EQ(
+        Lint(Patch(info, Block("[Create1]", "a") + Block("[Create2]", "b") + Block("[Create3]", "a"))),
+        (std::vector<Finding>{
+            E("CreateFileName2", "CreateFileName2 \"program/Sky.txt\" names the same file as CreateFileName1 "
+                                 "\"PROGRAM\\sky.txt\", so the installer writes that file twice and keeps "
+                                 "only the text of create block 2."),
+            W("CreateFileName3",
+              "CreateFileName3 \"PROGRAM\\sky.txt\" names the same file as CreateFileName1 "
+              "\"PROGRAM\\sky.txt\", with the same text: the installer writes that file "
+              "twice."),
+        }));
+}
+
+TEST_F(LintGame, CreateOfAFileTheGameHoldsAlready) {
+    dir.Write("game/PROGRAM/weather.txt", "night = 8;\r\n");
+    dir.Write("game/PROGRAM/sky.txt", "stars = 400");
+    dir.Write("game/PROGRAM/moon/phase.txt", "");
+    const std::string patch = Patch(
+        "NumOperations=0\r\nNumCreate=3\r\nCreateFileName1=PROGRAM\\weather.txt\r\n"
+        "CreateFileName2=PROGRAM\\sky.txt\r\nCreateFileName3=PROGRAM\\moon\r\n",
+        Block("[Create1]", "night = 12;") + Block("[Create2]", "stars = 400") + Block("[Create3]", "1"));
+    EXPECT_EQ(LintModPatch(patch, "", game),
+              (std::vector<Finding>{
+                  E("CreateFileName1",
+                    "CreateFileName1 \"PROGRAM\\weather.txt\" names a file that the game directory holds "
+                    "already, with other content: the installer counts create 1 as done before anything is "
+                    "installed, the install replaces the file, and un-installing leaves the replacement in "
+                    "its place."),
+                  E("CreateFileName3", "CreateFileName3 \"PROGRAM\\moon\" names a folder in the game "
+                                       "directory, so the installer cannot create the file."),
+              }))
+        << "a file with the create's own text is one an install made";
 }

@@ -50,7 +50,8 @@ TEST(CheckPatch, FindsThePitfallsOfTheDraftAndChecksTheGameOnlyWhereTheGameIs) {
         "error.");
     EXPECT_EQ(withGame.Summary(),
               "2 errors, 0 warnings. The entries were checked against the game directory \"" + game + "\".");
+    // Without entries the installer has no files to patch.
     EXPECT_EQ(CheckDraft(PatchDraft{}, "T", "D", "", "").Summary(),
-              "No findings. The stored game directory holds no ENGINE.exe, so the entries were not checked "
-              "against the game files.");
+              "1 error, 0 warnings. The stored game directory holds no ENGINE.exe, so the entries were not "
+              "checked against the game files.");
 }
