@@ -17,17 +17,6 @@
 namespace zarn {
 namespace {
 
-// The installer's status as a word for scripts.
-const char* StateOf(const InstallerView& view) {
-    if (view.Enabled && view.Status == kStatusAlreadyInstalled)
-        return "installed";
-    if (view.Enabled && view.Status == kStatusPartial)
-        return "partially-installed";
-    if (view.Enabled && view.Status == kStatusNotInstalled)
-        return "not-installed";
-    return "error";
-}
-
 // What the main window shows, as lines or as one JSON object; `more` holds further members of the
 // object (",\"diff\":..."). The texts of the mod-patch are read in the code page; plain output is in
 // the terminal's encoding, JSON in ASCII.
@@ -45,7 +34,7 @@ void PrintState(std::ostream& out, const InstallerView& view, const Report& repo
         out << "Action: " << view.Action << (view.Enabled ? " (enabled)" : " (disabled)") << "\n";
         return;
     }
-    out << "{" << report.JsonHead() << ",\"state\":\"" << StateOf(view)
+    out << "{" << report.JsonHead() << ",\"state\":\"" << InstallState(view)
         << "\",\"title\":" << JsonString(view.Title) << ",\"description\":" << JsonString(view.Description)
         << ",\"files\":[";
     for (std::size_t i = 0; i < view.Files.size(); ++i)

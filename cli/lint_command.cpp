@@ -6,6 +6,8 @@
 #include "core/game_detect.h"
 #include "core/game_paths.h"
 #include "core/lint.h"
+#include "core/load_mod.h"
+#include "core/mod_patch.h"
 
 namespace zarn {
 namespace {
@@ -16,6 +18,26 @@ const char* SeverityName(Severity s) {
 
 std::string Counted(std::size_t n, const char* what) {
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+// The installer's messages while it works out the state: the findings tell the same.
+class Unshown : public MessagePort {
+public:
+    Answer Show(const std::string&, const std::string&, Icon, Buttons) override { return Answer::Ok; }
+};
+
+// The JSON's "state": with a game directory, the install state as status works it out, from the
+// reading the checker checked; without one, "error" when a finding makes the installer stop, and
+// null (not known) otherwise.
+std::string StateMember(const std::string& patchPath, const std::optional<std::string>& gamePath,
+                        std::shared_ptr<const PatchReading> reading, bool installerStops) {
+    if (!gamePath)
+        return installerStops ? "\"error\"" : "null";
+    Unshown port;
+    LoadedMod mod;
+    InstallerView view;
+    LoadMod(patchPath, *gamePath, port, mod, view, std::move(reading));
+    return std::string("\"") + InstallState(view) + "\"";
 }
 
 } // namespace
@@ -34,18 +56,26 @@ int LintCommand(const std::string& patchPath, const std::optional<std::string>& 
                        Icon::None);
     }
 
-    std::string patch;
-    std::vector<Finding> findings;
-    if (FileResult read = TryReadFile(patchPath, patch); !read)
-        findings.push_back({Severity::Error, "patch", "The mod-patch cannot be read: " + read.error});
-    else
-        findings = LintModPatch(patch, patchPath, gamePath);
+    // Read once, for the checker and for the state alike.
+    std::shared_ptr<const PatchReading> reading = ReadModPatch(patchPath);
+    LintResult lint;
+    if (!reading->read) {
+        // The installer then reads nothing and has no files to patch.
+        lint.findings.push_back(
+            {Severity::Error, "patch", "The mod-patch cannot be read: " + reading->read.error});
+        lint.installerStops = true;
+    } else {
+        lint = CheckModPatch(reading->Text(), patchPath, gamePath);
+    }
+    const std::vector<Finding>& findings = lint.findings;
 
     std::size_t errors = 0;
     for (const Finding& f : findings)
         errors += f.severity == Severity::Error;
     if (report.Json()) {
-        out << "{" << report.JsonHead() << ",\"findings\":[";
+        out << "{" << report.JsonHead()
+            << ",\"state\":" << StateMember(patchPath, gamePath, std::move(reading), lint.installerStops)
+            << ",\"findings\":[";
         for (std::size_t i = 0; i < findings.size(); ++i) {
             const Finding& f = findings[i];
             out << (i ? "," : "") << "{\"severity\":\"" << SeverityName(f.severity)

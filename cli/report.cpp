@@ -5,6 +5,16 @@
 
 namespace zarn {
 
+const char* InstallState(const InstallerView& view) {
+    if (view.Enabled && view.Status == kStatusAlreadyInstalled)
+        return "installed";
+    if (view.Enabled && view.Status == kStatusPartial)
+        return "partially-installed";
+    if (view.Enabled && view.Status == kStatusNotInstalled)
+        return "not-installed";
+    return "error";
+}
+
 Answer Report::Show(const std::string& text, const std::string& title, Icon icon, Buttons buttons) {
     Add({title.empty() ? kInstallerTitle : title, text, icon});
     return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;

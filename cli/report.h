@@ -13,6 +13,11 @@ namespace zarn {
 // its name or meaning; added members leave it as it is.
 inline constexpr int kJsonSchema = 1;
 
+struct InstallerView;
+// The installer's status as the JSON's "state": "not-installed", "partially-installed", "installed",
+// or "error" when the action button is not offered.
+const char* InstallState(const InstallerView& view);
+
 struct CliMessage {
     std::string title, text;
     Icon icon = Icon::None;
