@@ -84,8 +84,9 @@ bool Checker::IsReadKey(std::string_view key) const {
     return numbered("FileName", opCount_) || numbered("CreateFileName", createCount_);
 }
 
-// What the profile reader makes of a value otherwise than it is written: one pair of quotes around it
-// removed, everything past 9,999 characters cut off, a key written again ignored.
+// What the profile reader makes of a value otherwise than it is written: the value ended at a NUL byte,
+// one pair of quotes around it removed, everything past 9,999 characters cut off, a key written again
+// ignored.
 void Checker::CheckInfoValues() {
     const std::vector<KeyLine> keys = KeyLines(patch_, infoSection_);
     std::unordered_map<std::string, const KeyLine*> first; // by the name folded to lower case
@@ -102,6 +103,8 @@ void Checker::CheckInfoValues() {
                                 ") with different values; the installer reads only the first.");
             continue;
         }
+        if (k.cutAtNul)
+            Error(name, name + " holds a NUL byte (line " + line + "), where the installer ends the value.");
         if (EqualsIgnoreCase(name, "NumOperations") || EqualsIgnoreCase(name, "NumCreate"))
             continue; // read as numbers, checked as such
         std::string_view value = k.value;

@@ -146,8 +146,9 @@ std::vector<KeyLine> KeyLines(std::string_view text, std::pair<std::size_t, std:
         const std::string_view line = text.substr(start, end - start);
         if (const std::size_t eq = line.find('='); !sectionLine && eq != npos) {
             std::string_view value = line.substr(eq + 1);
-            value = value.substr(0, value.find('\0'));
-            keys.push_back({TrimProfileBlanks(line.substr(0, eq)), TrimProfileBlanks(value), start});
+            const std::size_t nul = value.find('\0');
+            keys.push_back({TrimProfileBlanks(line.substr(0, eq)), TrimProfileBlanks(value.substr(0, nul)),
+                            start, nul != npos});
         }
         sectionLine = false;
         start = end;

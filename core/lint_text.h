@@ -70,6 +70,7 @@ std::pair<std::size_t, std::size_t> InfoSection(std::string_view text);
 struct KeyLine {
     std::string_view name, value;
     std::size_t offset;
+    bool cutAtNul; // the value as written goes on past a NUL byte
 };
 std::vector<KeyLine> KeyLines(std::string_view text, std::pair<std::size_t, std::size_t> section);
 

@@ -427,6 +427,9 @@ TEST(LintPatch, InfoValuesThatTheInstallerReadsOtherwise) {
                                                   "and 5) with different values; the installer reads only "
                                                   "the first.")})
         << "a key written again with the same value reads as meant";
+    EXPECT_EQ(Lint(patch(std::string("Title=Longer\0 Nights\r\nFileName1=a.txt\r\n", 39))),
+              std::vector<Finding>{
+                  E("Title", "Title holds a NUL byte (line 2), where the installer ends the value.")});
     // Keys the installer does not read, and blanks around a value, are no finding.
     EXPECT_EQ(Lint(patch("Title = 'x\r\nFileName1=a.txt\r\nFileName2=\"b\"\r\nNote=\"n\"\r\n")),
               std::vector<Finding>{});
