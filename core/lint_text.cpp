@@ -108,19 +108,13 @@ std::pair<std::size_t, std::size_t> InfoSection(std::string_view text) {
         std::size_t end = start;
         while (end < text.size() && text[end] != '\r' && text[end] != '\n')
             ++end;
-        std::string_view line = text.substr(start, end - start);
-        std::size_t first = 0;
-        while (first < line.size() && IsBlank(line[first]))
-            ++first;
-        std::size_t close = line.rfind(']');
-        if (first < line.size() && line[first] == '[' && close != npos && close > first) {
+        // A section line as the profile reader takes it.
+        const std::string_view line = TrimProfileBlanks(text.substr(start, end - start));
+        const std::size_t close = line.rfind(']');
+        if (!line.empty() && line.front() == '[' && close != npos) {
             if (begin != npos)
                 return {begin, start};
-            std::string_view name = line.substr(first + 1, close - first - 1);
-            while (!name.empty() && IsBlank(name.front()))
-                name.remove_prefix(1);
-            while (!name.empty() && IsBlank(name.back()))
-                name.remove_suffix(1);
+            const std::string_view name = TrimProfileBlanks(line.substr(1, close - 1));
             if (EqualsIgnoreCase(name, "info"))
                 begin = start;
         }
