@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 #include <unordered_map>
+#include <utility>
 
 namespace zarn {
 namespace checks {
@@ -325,8 +326,8 @@ void Checker::CheckNameCase() {
             check(c.key, c.name);
 }
 
-// The create operations write their files one after the other: of two of one name (in any letter case,
-// "/" or "\\" between the parts) the later one's text stays.
+// The create operations write their files one after the other: of those of one name (in any letter
+// case, "/" or "\\" between the parts) the last one's text stays.
 void Checker::CheckRepeatedCreates() {
     std::unordered_map<std::string, long> first;
     for (long m = 1; m <= createCount_; ++m) {
@@ -338,15 +339,15 @@ void Checker::CheckRepeatedCreates() {
         auto [it, added] = first.try_emplace(folded, m);
         if (added)
             continue;
-        Create& earlier = creates_[it->second];
+        Create& earlier = creates_[std::exchange(it->second, m)]; // the one before of that name
         earlier.repeated = c.repeated = true;
         const std::string same = c.key + " " + Quote(c.name) + " names the same file as " + earlier.key +
                                  " " + Quote(earlier.name);
         if (c.block.text == earlier.block.text)
             Warning(c.key, same + ", with the same text: the installer writes that file twice.");
         else
-            Error(c.key, same + ", so the installer writes that file twice and keeps only the text of " +
-                             BlockName(BlockKind::Create, m) + ".");
+            Error(c.key, same + ", so the installer writes that file once for each, and only the text of the "
+                                "last of them stays.");
     }
 }
 

@@ -439,14 +439,14 @@ TEST(LintPatch, TwoCreatesOfOneFile) {
     const std::string info = "NumOperations=0\r\nNumCreate=3\r\nCreateFileName1=PROGRAM\\sky.txt\r\n"
                              "CreateFileName2=program/Sky.txt\r\nCreateFileName3=PROGRAM\\sky.txt\r\n";
     EXPECT_EQ(
-        Lint(Patch(info, Block("[Create1]", "a") + Block("[Create2]", "b") + Block("[Create3]", "a"))),
+        Lint(Patch(info, Block("[Create1]", "a") + Block("[Create2]", "b") + Block("[Create3]", "b"))),
         (std::vector<Finding>{
             E("CreateFileName2", "CreateFileName2 \"program/Sky.txt\" names the same file as CreateFileName1 "
-                                 "\"PROGRAM\\sky.txt\", so the installer writes that file twice and keeps "
-                                 "only the text of create block 2."),
+                                 "\"PROGRAM\\sky.txt\", so the installer writes that file once for each, "
+                                 "and only the text of the last of them stays."),
             W("CreateFileName3",
-              "CreateFileName3 \"PROGRAM\\sky.txt\" names the same file as CreateFileName1 "
-              "\"PROGRAM\\sky.txt\", with the same text: the installer writes that file "
+              "CreateFileName3 \"PROGRAM\\sky.txt\" names the same file as CreateFileName2 "
+              "\"program/Sky.txt\", with the same text: the installer writes that file "
               "twice."),
         }));
 }
