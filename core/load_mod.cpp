@@ -85,7 +85,8 @@ class Loader {
 public:
     Loader(const std::string& modFileName, const std::string& gamePath, MessagePort& port, LoadedMod& mod,
            InstallerView& view, std::shared_ptr<const PatchReading> patch)
-        : gamePath_(gamePath), port_(port), mod_(mod), view_(view), patch_(*patch), lookup_(gamePath) {
+        : gamePath_(gamePath), sync_(view, view.Live), syncingPort_(port, sync_), port_(syncingPort_),
+          mod_(mod), view_(view), patch_(*patch), lookup_(gamePath) {
         plan_.modFileName = modFileName;
         plan_.gamePath = gamePath;
         plan_.patch = std::move(patch);
@@ -112,6 +113,8 @@ private:
     }
 
     const std::string& gamePath_;
+    ViewSync sync_;
+    SyncingPort syncingPort_; // every box of the run comes through it
     MessagePort& port_;
     LoadedMod& mod_;
     InstallerView& view_;
@@ -138,6 +141,7 @@ void Loader::Run() {
     FinishLists(through);
     if (through)
         SetFinalStatus();
+    sync_.Sync();
     mod_.Plan = std::move(plan_);
 }
 
@@ -185,6 +189,7 @@ bool Loader::TakeCounts() {
         Renew(*texts, static_cast<std::size_t>(mod_.CreateFileCount) + 1);
     createListsMade_ = true;
     list_.emplace(view_.Files);
+    sync_.ListCleared();
     mod_.SupportDir = plan_.supportDir = patch_.supportDir;
     PlanEntries();
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/message_port.h"
+#include "core/load_view.h"
 #include "core/mod_patch.h"
 #include "core/mod_plan.h"
 
@@ -46,12 +47,15 @@ struct InstallerView {
     std::string Status = kNoModLoaded;
     std::string Action = "Error"; // the caption of the action button
     bool Enabled = false;
+    // The window that shows each change as LoadMod makes it, before the message box that follows it;
+    // none where the record is shown only once the run has ended.
+    LoadView* Live = nullptr;
 };
 
 // Reads the mod-patch named by modFileName and works out its status against the game directory:
 // fills mod and view, and shows every message of loading through the port, in order. A run that
 // ends early (a missing support directory, an invalid patch) leaves the status line and caption as
-// they were and disables the action.
+// they were and disables the action. view.Live, when set, is told every change as the run goes.
 // `earlier`: a reading of the same mod-patch by an earlier run (the one before an install, say); it
 // is taken instead of reading the file again while the file keeps the stamp it had then.
 void LoadMod(const std::string& modFileName, const std::string& gamePath, MessagePort& port, LoadedMod& mod,

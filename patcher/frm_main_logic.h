@@ -86,6 +86,9 @@ public:
     // the last file chosen, which a cancelled dialog leaves as it is.
     FileDialogRequest CmnDlg1{"Open Patch", "ZARN Files (*.zarn)|*.zarn|All Files (*.*)|*.*", "zarn", "", ""};
 
+    // The window that shows each change of the view as LoadMod makes it; none by default.
+    void SetLoadView(LoadView* view) { view_.Live = view; }
+
     const std::string& ModFileName() const { return modFileName_; }
     const InstallerView& View() const { return view_; }
     const LoadedMod& Mod() const { return mod_; }

@@ -2,6 +2,7 @@
 
 #include "common/platform_file.h"
 #include "patcher/ui/frm_details.h"
+#include "patcher/ui/frm_main_view.h"
 #include "patcher/ui/frm_path.h"
 #include "qt/qt_places_port.h"
 #include "qt/qt_ports.h"
@@ -74,6 +75,8 @@ FrmMain::FrmMain(SettingsStore& settings, MessagePort* port, FileDialogPort* dia
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setAcceptDrops(true);
     BuildControls();
+    live_ = std::make_unique<LiveView>(*this);
+    logic_.SetLoadView(live_.get());
 
     // Form_Load. The window is placed before it exists on the screen, so that the system takes the
     // corner for the frame's outer corner, the one that closing stores (pos()). Its frame is not
@@ -238,17 +241,8 @@ void FrmMain::ConnectControls() {
     });
 }
 
+// The title, description, list, status and action button were set as the run went (LiveView).
 void FrmMain::ShowView() {
-    const InstallerView& view = logic_.View();
-    txtTitle->setText(FromLocal8(view.Title));
-    txtTitle->setCursorPosition(0);
-    txtDescript->setPlainText(FromLocal8(view.Description));
-    lstFiles->clear();
-    for (const std::string& file : view.Files)
-        lstFiles->addItem(FromLocal8(file));
-    lblStat->setText(FromLocal8(view.Status));
-    cmdMOD->setText(FromLocal8(view.Action));
-    cmdMOD->setEnabled(view.Enabled);
     cmdDetails->setEnabled(logic_.ModLoaded());
     if (frmDetails_ && frmDetails_->isVisible())
         frmDetails_->ShowPreview(logic_.Preview());

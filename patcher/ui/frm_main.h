@@ -55,6 +55,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    class LiveView;
     void BuildControls();
     void CreateControls();
     void LayOutControls();
@@ -76,9 +77,12 @@ private:
     bool askGamePath_ = false;
     bool shown_ = false;
     bool closing_ = false;
+    bool busy_ = false;          // an action runs; the controls that start one are disabled meanwhile
+    bool actionEnabled_ = false; // what the last run of LoadMod made of the action button
     std::string gamePathDialogStart_;
     QPointer<FrmPath> frmPath_;
     QPointer<FrmDetails> frmDetails_;
+    std::unique_ptr<LiveView> live_;
 
     QLabel* Label1;
     QLineEdit* txtTitle;
