@@ -28,6 +28,9 @@ bool IsUtf16(std::string_view patch) {
     return patch.substr(0, 2) == "\xFF\xFE" || patch.substr(0, 2) == "\xFE\xFF";
 }
 
+// "Mod Status:" and the three blanks that every status of a run begins with.
+constexpr std::size_t kStatusPrefix = 14;
+
 // Many small calls: each thread takes this many operations at a time.
 constexpr std::size_t kChunk = 128;
 
@@ -106,10 +109,17 @@ private:
     bool ResolveCreates();
     void FinishLists(bool through);
     void SetFinalStatus();
-    bool Invalid() {
-        port_.Show(kInvalidPatch, "Invalid File", Icon::Critical, Buttons::Ok);
+    bool Invalid() { return Stopped(kInvalidPatch, "Invalid File"); }
+    // Shows why the run stops, keeps it for the plan and disables the action.
+    bool Stopped(const std::string& text, const char* title) {
+        Blocked(text);
+        port_.Show(text, title, Icon::Critical, Buttons::Ok);
         view_.Enabled = false;
         return false;
+    }
+    void Blocked(const std::string& why) {
+        if (plan_.blocked.empty())
+            plan_.blocked = why;
     }
 
     const std::string& gamePath_;
@@ -150,7 +160,7 @@ bool Loader::RunPhases() {
         return false;
     ReportFileError(patch_.read, port_);
     if (IsUtf16(patch_.Text())) {
-        port_.Show(kUtf16Patch, "Data Error", Icon::Critical, Buttons::Ok);
+        Stopped(kUtf16Patch, "Data Error");
         SetStatus(view_, kStatusDataError, "Error", false);
         return false;
     }
@@ -213,17 +223,11 @@ bool Loader::CheckSupportDir() {
     const std::string& dir = mod_.SupportDir;
     if (dir.empty())
         return true;
-    if (!IsSafeSupportDir(plan_.modFileName, dir, gamePath_)) {
-        port_.Show(kUnsafeSupport + NativeFromPatch(dir), "Invalid File", Icon::Critical, Buttons::Ok);
-        view_.Enabled = false;
-        return false;
-    }
-    if (!FolderExists(SupportDirPath(plan_.modFileName, dir))) {
-        port_.Show("This MOD is missing a required support directory: " + NativeFromPatch(dir),
-                   "Error: Path not Found", Icon::Critical, Buttons::Ok);
-        view_.Enabled = false;
-        return false;
-    }
+    if (!IsSafeSupportDir(plan_.modFileName, dir, gamePath_))
+        return Stopped(kUnsafeSupport + NativeFromPatch(dir), "Invalid File");
+    if (!FolderExists(SupportDirPath(plan_.modFileName, dir)))
+        return Stopped("This MOD is missing a required support directory: " + NativeFromPatch(dir),
+                       "Error: Path not Found");
     return true;
 }
 
@@ -350,13 +354,10 @@ bool Loader::ReportStop() {
     case Stop::Invalid:
         return Invalid();
     case Stop::UnsafePath:
-        port_.Show(kUnsafeFile + NativeFromPatch(stopText_), "Invalid File", Icon::Critical, Buttons::Ok);
-        view_.Enabled = false;
-        return false;
+        return Stopped(kUnsafeFile + NativeFromPatch(stopText_), "Invalid File");
     case Stop::FileNotFound:
-        port_.Show("The file \"" + stopText_ + "\" was not found." +
-                       (stopNote_.empty() ? "" : " " + stopNote_),
-                   "File Not Found.", Icon::Critical, Buttons::Ok);
+        Stopped("The file \"" + stopText_ + "\" was not found." + (stopNote_.empty() ? "" : " " + stopNote_),
+                "File Not Found.");
         SetStatus(view_, kStatusFileNotFound, "Error", false);
         return false;
     }
@@ -369,17 +370,13 @@ bool Loader::ResolveCreates() {
     for (long m = 1; m <= mod_.CreateFileCount; ++m) {
         const PatchCreate& p = patch_.creates[m];
         PlannedCreate& create = plan_.creates[m];
-        if (!p.inside) {
-            port_.Show(kUnsafeFile + NativeFromPatch(p.keyValue), "Invalid File", Icon::Critical,
-                       Buttons::Ok);
-            view_.Enabled = false;
-            return false;
-        }
+        if (!p.inside)
+            return Stopped(kUnsafeFile + NativeFromPatch(p.keyValue), "Invalid File");
         const GamePathMatch match = lookup_.Find(p.name);
         if (!match.ambiguity.empty()) {
-            port_.Show("The file \"" + SpeltGamePath(gamePath_, p.name) + "\" cannot be created. " +
-                           match.ambiguity,
-                       "File Not Found.", Icon::Critical, Buttons::Ok);
+            Stopped("The file \"" + SpeltGamePath(gamePath_, p.name) + "\" cannot be created. " +
+                        match.ambiguity,
+                    "File Not Found.");
             SetStatus(view_, kStatusFileNotFound, "Error", false);
             return false;
         }
@@ -397,6 +394,7 @@ bool Loader::ResolveCreates() {
 
 void Loader::SetFinalStatus() {
     if (dataError_) {
+        Blocked(kStatusDataError + kStatusPrefix);
         SetStatus(view_, kStatusDataError, "Error", false);
         return;
     }
@@ -411,8 +409,10 @@ void Loader::SetFinalStatus() {
         SetStatus(view_, kStatusNotInstalled, "Install", true);
     else
         SetStatus(view_, kStatusPartial, "Install", true);
-    if (view_.Files.empty())
+    if (view_.Files.empty()) {
+        Blocked(kStatusNoFiles + kStatusPrefix);
         SetStatus(view_, kStatusNoFiles, "Error", false);
+    }
 }
 
 // The lists filled as far as the run got, side by side: every operation walked in full, the one it

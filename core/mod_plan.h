@@ -70,6 +70,9 @@ struct ModPlan {
     std::vector<PlannedOperation> ops;  // indexed from 1, as far as the counts were read
     std::vector<PlannedCreate> creates; // alike
     bool complete = false;              // LoadMod got through every operation and create
+    // Why the action cannot run on this plan: what ended LoadMod early or left the action disabled
+    // (native text, as its message said it); empty when the action can run.
+    std::string blocked;
 };
 
 // The operations and splices of one file (its operations `ops`) for an action, in order: an install splices

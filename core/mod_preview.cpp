@@ -32,6 +32,8 @@ public:
         preview_.install = action == ModAction::Install;
     }
     ModPreview Run() {
+        if (!plan_.blocked.empty() || !plan_.complete)
+            return StatesOnly();
         CopySupport();
         Operations();
         Creates();
@@ -63,6 +65,7 @@ private:
         std::replace(name.begin(), name.end(), '\\', '/');
         return name;
     }
+    ModPreview StatesOnly();
     void CopySupport();
     void Operations();
     void Operation(long n, OperationPreview& op);
@@ -99,6 +102,39 @@ void Planner::CopySupport() {
         preview_.files[f].after = std::move(content);
         preview_.supportFiles.push_back(f);
     }
+}
+
+// Nothing would be applied: the operations as LoadMod found them, and no file to show.
+ModPreview Planner::StatesOnly() {
+    preview_.blocked = plan_.blocked.empty() ? "loading did not get through this mod-patch." : plan_.blocked;
+    preview_.supportDir = plan_.supportDir;
+    for (long n = 1; n < static_cast<long>(plan_.ops.size()); ++n) {
+        const PlannedOperation& planned = plan_.ops[n];
+        OperationPreview op;
+        op.number = n;
+        op.file = planned.entryName;
+        if (planned.targetPath.empty())
+            op.state = OpState::NotChecked;
+        else if (planned.file < 0)
+            op.state = OpState::FileMissing;
+        else if (planned.inPlace)
+            op.state = OpState::InPlace;
+        else if (!planned.searchFound && !planned.replaceFound)
+            op.state = OpState::NotFound;
+        else
+            op.state = OpState::NotInPlace;
+        preview_.operations.push_back(std::move(op));
+    }
+    for (long m = 1; m < static_cast<long>(plan_.creates.size()); ++m) {
+        CreatePreview c;
+        c.number = m;
+        c.file = plan_.creates[m].name;
+        // Only a run that got through looked for the created files.
+        c.checked = plan_.complete && !plan_.creates[m].path.empty();
+        c.exists = c.checked && plan_.creates[m].exists;
+        preview_.creates.push_back(std::move(c));
+    }
+    return std::move(preview_);
 }
 
 void Planner::Operations() {
@@ -191,11 +227,15 @@ std::string StateText(const OperationPreview& op) {
         return "file not found";
     case OpState::NotChecked:
         return "not checked";
+    case OpState::NotInPlace:
+        return "not in place";
     }
     return {};
 }
 
 std::string CreateStateText(const ModPreview& preview, const CreatePreview& c) {
+    if (!c.checked)
+        return "not checked";
     if (c.exists)
         return "exists";
     return preview.install && c.fileIndex >= 0 ? "will be created" : "not there";
@@ -243,13 +283,23 @@ std::vector<DetailsRow> DetailsRows(const ModPreview& preview) {
     }
     if (!preview.supportDir.empty()) {
         DetailsRow row{"", "support: " + preview.supportDir,
-                       preview.problem.empty()
+                       !preview.blocked.empty() ? "not copied"
+                       : preview.problem.empty()
                            ? Plural(preview.supportFiles.size(), "file to copy", "files to copy")
                            : "cannot be copied",
                        preview.supportFiles};
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+std::string DetailsCaption(const ModPreview& preview) {
+    if (!preview.blocked.empty())
+        return "Nothing to apply: " + preview.blocked;
+    std::string caption = preview.install ? "What Install would change:" : "What Un-Install would change:";
+    if (!preview.problem.empty())
+        caption += " the support directory cannot be copied (" + preview.problem + "), so it would stop.";
+    return caption;
 }
 
 std::string RowDiff(const ModPreview& preview, const DetailsRow& row) {

@@ -25,6 +25,7 @@ enum class OpState {
     FoundTimes,  // the text to replace occurs more than once: only the first occurrence changes
     FileMissing, // the file of the operation is not there
     NotChecked,  // loading stopped before this operation
+    NotInPlace,  // nothing to apply: its search text is in the file, its replace text is not
 };
 
 struct OperationPreview {
@@ -39,6 +40,7 @@ struct CreatePreview {
     long number = 0;
     std::string file; // the CreateFileName value as the patch writes it, one leading "\" removed
     bool exists = false;
+    bool checked = true; // false when loading stopped before it looked for the file
     long fileIndex = -1; // -1 when the action does not write it (un-install) or loading stopped before
 };
 
@@ -54,8 +56,12 @@ struct ModPreview {
     std::string supportDir;                // the CopyPath value; empty for none
     std::vector<std::size_t> supportFiles; // into files
     std::string problem; // set when the support directory cannot be read: the action would stop
+    // Set when the action cannot run (ModPlan::blocked): nothing to apply, no file listed, and each
+    // operation's state as LoadMod left it.
+    std::string blocked;
 };
 
+// A plan the action cannot run on (one of an early end or a data error) gives the states alone.
 ModPreview PreviewModAction(const ModPlan& plan, ModAction action);
 // The same for the plan that LoadMod left in `mod` for that mod-patch and game directory: an install
 // or an un-install.
@@ -65,9 +71,10 @@ inline ModPreview PreviewModAction(const std::string& /*modFileName*/, const std
 }
 
 // "in place", "will be applied", "deletion", "text not found", "found 3 times",
-// "file not found", "not checked".
+// "file not found", "not checked", "not in place".
 std::string StateText(const OperationPreview& op);
-// "exists" or "will be created" for an install; "exists" or "not there" for an un-install.
+// "exists" or "will be created" for an install; "exists" or "not there" for an un-install or where
+// nothing can be applied; "not checked" where loading stopped before.
 std::string CreateStateText(const ModPreview& preview, const CreatePreview& c);
 
 // The header lines of a diff: the names alone, to be read in a window, or as GNU diff writes them
@@ -88,6 +95,8 @@ struct DetailsRow {
     bool operator==(const DetailsRow&) const = default;
 };
 std::vector<DetailsRow> DetailsRows(const ModPreview& preview);
+// The line above the rows: "What Install would change:", or "Nothing to apply: " and the reason.
+std::string DetailsCaption(const ModPreview& preview);
 std::string RowDiff(const ModPreview& preview, const DetailsRow& row);
 
 } // namespace zarn

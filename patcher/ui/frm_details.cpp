@@ -98,10 +98,7 @@ FrmDetails::FrmDetails(QWidget* owner) : QDialog(owner) {
 void FrmDetails::ShowPreview(ModPreview preview) {
     preview_ = std::move(preview);
     rows_ = DetailsRows(preview_);
-    std::string action = preview_.install ? "What Install would change:" : "What Un-Install would change:";
-    if (!preview_.problem.empty())
-        action += " the support directory cannot be copied (" + preview_.problem + "), so it would stop.";
-    lblAction->setText(FromNative(action)); // the problem names paths
+    ShowCaption();
     lstDetails->clear();
     for (const DetailsRow& row : rows_) {
         auto* item = new QTreeWidgetItem(
@@ -113,6 +110,11 @@ void FrmDetails::ShowPreview(ModPreview preview) {
         lstDetails->setCurrentItem(lstDetails->topLevelItem(0));
     else
         ShowDiff(-1);
+}
+
+// What the action would do, or why it cannot run; the reasons name paths.
+void FrmDetails::ShowCaption() {
+    lblAction->setText(FromNative(DetailsCaption(preview_)));
 }
 
 int FrmDetails::CurrentRow() const {

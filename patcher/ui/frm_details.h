@@ -36,6 +36,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void ShowCaption();
     void ShowDiff(int row);
     int CurrentRow() const;
 

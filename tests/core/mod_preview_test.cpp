@@ -100,20 +100,71 @@ TEST(ModPreview, UninstallTakesOperationsOutAndLeavesDeletionsAndCreatedFiles) {
                                     "-night = 12;\r\n+night = 8;\r\n rain = 20;\r\n");
 }
 
-TEST(ModPreview, OperationsAfterAMissingFileAreNotChecked) {
-    Scene s;
-    s.Load(
-        "NumOperations=3\r\nNumCreate=0\r\nFileName1=PROGRAM\\weather.txt\r\nFileName2=PROGRAM\\gone.txt\r\n"
-        "FileName3=PROGRAM\\weather.txt\r\n",
-        Block("[Search1]", "night = 8;") + Block("[Replace1]", "night = 12;") + Block("[Search2]", "a") +
-            Block("[Replace2]", "b") + Block("[Search3]", "rain = 20;") + Block("[Replace3]", "rain = 0;"));
-    ASSERT_EQ(s.view.Status, kStatusFileNotFound);
-    const ModPreview preview = PreviewModAction(s.mod.Plan, ModAction::Install);
-    EXPECT_EQ(DetailsRows(preview), (std::vector<DetailsRow>{
-                                        {"1", "PROGRAM\\weather.txt", "will be applied", {0}},
-                                        {"2", "PROGRAM\\gone.txt", "file not found", {}},
-                                        {"3", "PROGRAM\\weather.txt", "not checked", {}},
-                                    }));
+// After an early end or with a data error the action cannot run: nothing to apply, and why; every
+// operation as LoadMod left it.
+TEST(ModPreview, NothingToApplyWhereTheActionCannotRun) {
+    struct Case {
+        const char* name;
+        std::string info, blocks;
+        std::string caption;
+        std::vector<DetailsRow> rows;
+    };
+    const std::string weather12 = "FileName1=PROGRAM\\weather.txt\r\n";
+    const std::string night = Block("[Search1]", "night = 8;") + Block("[Replace1]", "night = 12;");
+    const Case cases[] = {
+        {"missing file of operation 2 of 3",
+         "NumOperations=3\r\nNumCreate=0\r\n" + weather12 +
+             "FileName2=PROGRAM\\gone.txt\r\nFileName3=PROGRAM\\weather.txt\r\n",
+         night + Block("[Search2]", "a") + Block("[Replace2]", "b") + Block("[Search3]", "rain = 20;") +
+             Block("[Replace3]", "rain = 0;"),
+         "Nothing to apply: The file \"{gone}\" was not found.",
+         {{"1", "PROGRAM\\weather.txt", "not in place", {}},
+          {"2", "PROGRAM\\gone.txt", "file not found", {}},
+          {"3", "PROGRAM\\weather.txt", "not checked", {}}}},
+        {"data error",
+         "NumOperations=2\r\nNumCreate=2\r\n" + weather12 +
+             "FileName2=PROGRAM\\old.txt\r\nCreateFileName1=PROGRAM\\old.txt\r\n"
+             "CreateFileName2=PROGRAM\\new.txt\r\n",
+         night + Block("[Search2]", "absent") + Block("[Replace2]", "b") + Block("[Create1]", "y") +
+             Block("[Create2]", "new"),
+         "Nothing to apply: Data Error, cannot install.",
+         {{"1", "PROGRAM\\weather.txt", "not in place", {}},
+          {"2", "PROGRAM\\old.txt", "text not found", {}},
+          {"1", "create: PROGRAM\\old.txt", "exists", {}},
+          {"2", "create: PROGRAM\\new.txt", "not there", {}}}},
+        {"truncated create block",
+         "NumOperations=1\r\nNumCreate=1\r\n" + weather12 + "CreateFileName1=PROGRAM\\nightsky.txt\r\n",
+         night + "[Create1]\r\n**Begin**\r\n0",
+         "Nothing to apply: Patch file is invalid. Please load a valid ZARN mod-patch.",
+         {{"1", "PROGRAM\\weather.txt", "not in place", {}},
+          {"1", "create: PROGRAM\\nightsky.txt", "not checked", {}}}},
+        {"empty file", "", "", "Nothing to apply: Error: No files to patch.", {}},
+        {"missing support directory",
+         "NumOperations=1\r\nNumCreate=0\r\nCopyPath=Gone\r\n" + weather12,
+         night,
+         "Nothing to apply: This MOD is missing a required support directory: Gone",
+         {{"1", "PROGRAM\\weather.txt", "not checked", {}}, {"", "support: Gone", "not copied", {}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        if (c.info.empty())
+            s.patch = s.dir.Write("mod/mod.zarn", "");
+        else
+            s.patch = s.dir.Write("mod/mod.zarn", "[Info]\r\nTitle=T\r\n" + c.info + "\r\n" + c.blocks);
+        LoadMod(s.patch, s.Game(), s.port, s.mod, s.view);
+        ASSERT_FALSE(s.view.Enabled);
+        for (ModAction action : {ModAction::Install, ModAction::Uninstall}) {
+            const ModPreview preview = PreviewModAction(s.mod.Plan, action);
+            std::string caption = c.caption;
+            if (auto at = caption.find("{gone}"); at != std::string::npos)
+                caption.replace(at, 6, s.mod.Plan.ops[2].targetPath);
+            EXPECT_EQ(DetailsCaption(preview), caption);
+            EXPECT_EQ(DetailsRows(preview), c.rows);
+            EXPECT_TRUE(preview.files.empty());
+            EXPECT_EQ(PreviewDiff(preview), "");
+        }
+    }
 }
 
 TEST(ModPreview, SupportDirectoryThatCannotBeReadIsAProblem) {

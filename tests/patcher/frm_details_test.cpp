@@ -203,3 +203,25 @@ TEST(FrmDetailsWindow, NamesOfTheRowsAndOfTheDiffAreEachReadByTheirOwnRule) {
                                 "+nuit = 12; // été"));
 }
 #endif
+
+// A truncated mod-patch after the example: its Invalid File box leaves nothing to apply, and the open
+// window says so, with the operations as loading left them and no diff.
+TEST(FrmDetailsWindow, AfterAFailedLoadThereIsNothingToApplyAndTheReasonIsShown) {
+    DetailsOfExample d;
+    const std::string truncated = d.example.dir.Write(
+        "Truncated.zarn", "[Info]\r\nTitle=Cut\r\nNumOperations=1\r\nNumCreate=1\r\n"
+                          "FileName1=PROGRAM\\weather.txt\r\nCreateFileName1=PROGRAM\\nightsky.txt\r\n\r\n"
+                          "[Search1]\r\n**Begin**\r\nfloat nightLength = 8.0;\r\n**End**\r\n"
+                          "[Replace1]\r\n**Begin**\r\nfloat nightLength = 12.0;\r\n**End**\r\n"
+                          "[Create1]\r\n**Begin**\r\n0");
+    d.app.window->OpenModFile(truncated);
+    ASSERT_EQ(d.app.port.shown.size(), 1u);
+    EXPECT_EQ(d.details->findChild<QLabel*>("lblAction")->text(),
+              "Nothing to apply: Patch file is invalid. Please load a valid ZARN mod-patch.");
+    EXPECT_EQ(Rows(d.details->findChild<QTreeWidget*>("lstDetails")),
+              (std::vector<QStringList>{
+                  {"1", "PROGRAM\\weather.txt", "not in place"},
+                  {"1", "create: PROGRAM\\nightsky.txt", "not checked"},
+              }));
+    EXPECT_EQ(d.diff->toPlainText(), "No file to show.");
+}
