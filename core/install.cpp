@@ -64,9 +64,10 @@ struct Worked {
 // created files, then the report. Every file is read anew, as it is now.
 class Applier {
 public:
-    Applier(const ModPlan& plan, ModAction action, bool backup, MessagePort& port, ActionOutcome& outcome)
+    Applier(const ModPlan& plan, ModAction action, bool backup, MessagePort& port, ActionOutcome& outcome,
+            const ApplyProgress& progress)
         : plan_(plan), install_(action == ModAction::Install), backup_(backup), port_(port),
-          outcome_(outcome) {}
+          outcome_(outcome), progress_(progress) {}
 
     void Run() {
         GroupFiles();
@@ -100,6 +101,11 @@ private:
     const bool backup_;
     MessagePort& port_;
     ActionOutcome& outcome_;
+    const ApplyProgress& progress_;
+    void Writing(const std::string& file) const {
+        if (progress_.writing)
+            progress_.writing(file);
+    }
 
     std::vector<EditedFile> files_;
     std::vector<CreatedFile> created_; // indexed by M, element 0 unused
@@ -162,6 +168,7 @@ bool Applier::StopForBackup(const std::string& file, const std::string& error) {
 bool Applier::CopySupportDir() {
     if (plan_.supportDir.empty())
         return true;
+    Writing(SupportSource(plan_));
     SupportCopyFailure failure;
     if (zarn::CopySupportDir(plan_, backup_, ledger_, failure))
         return true;
@@ -227,6 +234,7 @@ bool Applier::EditBatch(std::size_t first, std::size_t count) {
         Worked& w = worked[i];
         if (!wantBackup[i] && file.steps.ops.empty())
             continue;
+        Writing(file.paths.front());
         if (!w.read) {
             if (wantBackup[i])
                 return StopEditing(file.backupOf, w.read.error);
@@ -265,6 +273,7 @@ bool Applier::StageCreates() {
     for (std::size_t m = 1; m < plan_.creates.size(); ++m) {
         CreatedFile& created = created_[m];
         const std::string& path = plan_.creates[m].path;
+        Writing(path);
         const std::string_view text = plan_.creates[m].text;
         if (path.compare(0, prefix.size(), prefix) == 0) {
             std::string_view relative(path);
@@ -416,7 +425,8 @@ void RestoreListTexts(LoadedMod& mod) {
 } // namespace
 
 ActionOutcome RunModAction(const std::string& modFileName, const std::string& gamePath, bool backup,
-                           MessagePort& port, LoadedMod& mod, InstallerView& view) {
+                           MessagePort& port, LoadedMod& mod, InstallerView& view,
+                           const ApplyProgress& progress) {
     ActionOutcome outcome;
     // LoadMod enables the action only once its plan holds every operation and create operation.
     if (!view.Enabled || !mod.Plan.complete)
@@ -424,7 +434,7 @@ ActionOutcome RunModAction(const std::string& modFileName, const std::string& ga
     outcome.ran = true;
     const ModAction action = ActionOf(view.Action);
     ReleaseListTexts(mod);
-    Applier(mod.Plan, action, backup, port, outcome).Run();
+    Applier(mod.Plan, action, backup, port, outcome, progress).Run();
     if (!mod.Plan.patch->StandsFor(modFileName))
         RestoreListTexts(mod);
     if (action == ModAction::Uninstall)

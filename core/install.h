@@ -3,10 +3,17 @@
 #include "common/message_port.h"
 #include "core/load_mod.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace zarn {
+
+// Told of each file as the action comes to write it (native text: a game file, a backup's original,
+// or the support directory), on the thread that runs the action.
+struct ApplyProgress {
+    std::function<void(const std::string& file)> writing;
+};
 
 // The action button's handler (cmdMOD_Click) as plain logic: applies the plan of the open mod-patch
 // (mod.Plan, as LoadMod left it) to its game directory, checking every file anew: copies the support
@@ -30,7 +37,8 @@ struct ActionOutcome {
 
 // cmdMOD_Click, telling the caller how it went.
 ActionOutcome RunModAction(const std::string& modFileName, const std::string& gamePath, bool backup,
-                           MessagePort& port, LoadedMod& mod, InstallerView& view);
+                           MessagePort& port, LoadedMod& mod, InstallerView& view,
+                           const ApplyProgress& progress = {});
 
 // The name for the next backup of the file at `path`: the first of path.bak, path.ba1, path.ba2, ...
 // path.ba9, path.ba10, ... under which nothing exists yet.

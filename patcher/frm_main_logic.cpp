@@ -77,6 +77,8 @@ StartUp FrmMainLogic::Form_Load(Extent screen, Extent window, const std::string&
 }
 
 void FrmMainLogic::cmdOpen_Click() {
+    if (busy_)
+        return;
     FileDialogRequest request = CmnDlg1;
     // Before the first choice the dialog shows the stored mod-patch selected in its folder.
     if (request.fileName.empty() && FileExists(request.initDir))
@@ -91,7 +93,7 @@ void FrmMainLogic::cmdOpen_Click() {
 }
 
 void FrmMainLogic::OpenModFile(const std::string& path) {
-    if (path.empty())
+    if (path.empty() || busy_)
         return;
     CmnDlg1.fileName = path;
     modFileName_ = path;
@@ -107,6 +109,23 @@ void FrmMainLogic::LoadFresh() {
 
 void FrmMainLogic::cmdMOD_Click(bool backup) {
     zarn::cmdMOD_Click(modFileName_, GamePath, backup, port_, mod_, view_);
+}
+
+bool FrmMainLogic::StartMOD(bool backup, WorkPort& work, std::function<void()> done) {
+    if (busy_)
+        return false;
+    busy_ = true;
+    work.Start(
+        [this, backup, &work, gamePath = GamePath] {
+            const ApplyProgress progress{[&work](const std::string& file) { work.Progress(file); }};
+            RunModAction(modFileName_, gamePath, backup, port_, mod_, view_, progress);
+        },
+        [this, done = std::move(done)] {
+            busy_ = false;
+            if (done)
+                done();
+        });
+    return true;
 }
 
 StartUp Recentred(const StartUp& start, Extent screen, Extent window) {

@@ -3,9 +3,11 @@
 #include "common/file_dialog_port.h"
 #include "common/message_port.h"
 #include "common/settings_store.h"
+#include "common/work_port.h"
 #include "core/load_mod.h"
 #include "core/mod_preview.h"
 
+#include <functional>
 #include <string>
 
 namespace zarn {
@@ -63,12 +65,20 @@ public:
     StartUp Form_Load(Extent screen, Extent window, const std::string& programDir);
 
     // The open dialog; a chosen file (or, after a cancel, the one chosen last time) is stored as
-    // ModPath and then loaded. A cancel before any file was ever chosen does nothing.
+    // ModPath and then loaded. A cancel before any file was ever chosen does nothing, and so does
+    // everything that opens a mod-patch while an action runs.
     void cmdOpen_Click();
     // Opens a mod-patch exactly as if it had been chosen in the open dialog.
     void OpenModFile(const std::string& path);
     // Installs or un-installs the open mod-patch, then shows the new status.
     void cmdMOD_Click(bool backup);
+    // The same away from the window's thread: the action and the LoadMod after it run as one piece of
+    // `work`, telling it each file they write, with GamePath as it is now; `done` follows on the
+    // window's thread. The ports must bring their calls to the window's thread. False, and nothing
+    // done, while an action runs already.
+    bool StartMOD(bool backup, WorkPort& work, std::function<void()> done);
+    // An action started with StartMOD has not ended yet: the open mod-patch and its view belong to it.
+    bool Busy() const { return busy_; }
     // A mod-patch has been opened (whatever LoadMod made of it).
     bool ModLoaded() const { return !modFileName_.empty(); }
     // What the action button would change now, worked out without writing anything: an install or
@@ -99,6 +109,7 @@ private:
     MessagePort& port_;
     FileDialogPort& dialogs_;
     std::string modFileName_;
+    bool busy_ = false;
     LoadedMod mod_;
     InstallerView view_;
 };

@@ -722,3 +722,27 @@ TEST_F(InstallTest, NamesInAnotherLetterCaseEditBackUpAndCreateInTheFoldersOnDis
     EXPECT_EQ(view.Status, kStatusAlreadyInstalled);
 }
 #endif
+
+// Each file is told as the action comes to write it, in the order the action writes them: the
+// support directory, the edited files, the created ones; the un-install only its edited files.
+TEST_F(InstallTest, ProgressTellsEachFileAsTheActionComesToIt) {
+    WriteGame("PROGRAM/weather.txt", kWeather);
+    WriteGame("PROGRAM/rain.txt", "int rain = 20;");
+    dir.Write("mod/Sky/stars.txt", "stars");
+    UsePatch({kNightOp,
+              {"PROGRAM\\rain.txt", "int rain = 20;", "int rain = 5;"},
+              {"PROGRAM\\weather.txt", "float dayLength = 16.0;", "float dayLength = 20.0;"}},
+             {kSkyCreate}, "Sky");
+    Load();
+    std::vector<std::string> told;
+    const ApplyProgress progress{[&](const std::string& file) { told.push_back(file); }};
+    ASSERT_TRUE(RunModAction(patch, game, true, port, mod, view, progress).Succeeded());
+    EXPECT_EQ(told,
+              (std::vector<std::string>{SupportSource(mod.Plan), GamePath("PROGRAM/weather.txt"),
+                                        GamePath("PROGRAM/rain.txt"), GamePath("PROGRAM/nightsky.txt")}));
+    told.clear();
+    ASSERT_EQ(view.Action, "Un-Install");
+    ASSERT_TRUE(RunModAction(patch, game, false, port, mod, view, progress).Succeeded());
+    EXPECT_EQ(told, (std::vector<std::string>{SupportSource(mod.Plan), GamePath("PROGRAM/weather.txt"),
+                                              GamePath("PROGRAM/rain.txt")}));
+}

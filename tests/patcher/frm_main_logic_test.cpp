@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
+#include <utility>
 
 using namespace zarn;
 using namespace zarn::test;
@@ -313,4 +315,65 @@ TEST(FrmMainAction, ShowsTheStatusWorkedOutAfterTheClick) {
     EXPECT_EQ(w.logic.View().Status, fresh.Status);
     EXPECT_EQ(w.logic.View().Action, fresh.Action);
     EXPECT_EQ(w.logic.View().Files, fresh.Files);
+}
+
+namespace {
+
+// Keeps the work until the test runs it, on a thread of its own as the window's runner would, and
+// records the files it tells.
+class HeldWork : public WorkPort {
+public:
+    void Start(std::function<void()> work, std::function<void()> done) override {
+        work_ = std::move(work);
+        done_ = std::move(done);
+    }
+    void Progress(const std::string& file) override { files.push_back(file); }
+    bool Held() const { return static_cast<bool>(work_); }
+    // The work on its own thread, then `done` back on this one.
+    void Finish() {
+        std::thread(std::exchange(work_, nullptr)).join();
+        std::exchange(done_, nullptr)();
+    }
+    std::vector<std::string> files;
+
+private:
+    std::function<void()> work_, done_;
+};
+
+} // namespace
+
+// While an action runs away from the window's thread, the window's mod-patch is the action's: nothing
+// opens another one or starts a second action; its boxes come in their order, and the status after
+// it once it has ended.
+TEST(FrmMainAction, AnActionAwayFromTheWindowsThreadOwnsTheModPatchUntilItEnds) {
+    GameFixture fx;
+    const std::string other = fx.dir.Write("mods/Other.zarn", kPatch);
+    MainWindow w;
+    w.settings.Set("GamePath", fx.game);
+    w.Load();
+    w.logic.OpenModFile(fx.patch);
+    HeldWork work;
+    int done = 0;
+    ASSERT_TRUE(w.logic.StartMOD(true, work, [&] { ++done; }));
+    EXPECT_TRUE(w.logic.Busy());
+    EXPECT_FALSE(w.logic.StartMOD(true, work, [&] { done += 10; })) << "one action at a time";
+    w.settings.log.clear();
+    w.logic.OpenModFile(other);
+    w.dialogs.answers = {other};
+    w.logic.cmdOpen_Click();
+    EXPECT_TRUE(w.dialogs.requests.empty());
+    EXPECT_TRUE(w.settings.log.empty()) << "nothing opened while the action runs";
+    EXPECT_EQ(w.logic.ModFileName(), fx.patch);
+    // The game directory chosen meanwhile is for the next action.
+    w.logic.GamePath = fx.dir.str();
+
+    ASSERT_TRUE(work.Held());
+    work.Finish();
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(w.logic.Busy());
+    EXPECT_EQ(w.port.Lines(), std::vector<std::string>{"Zarn Mod Install: Install Completed"});
+    EXPECT_EQ(w.logic.View().Status, kStatusAlreadyInstalled);
+    EXPECT_EQ(fx.dir.Read("game/PROGRAM/weather.txt"), "night = 12;\r\n");
+    EXPECT_EQ(work.files, std::vector<std::string>{w.logic.Mod().TargetPaths[1]});
+    EXPECT_TRUE(std::filesystem::exists(fx.dir.path() / "game/PROGRAM/weather.txt.bak"));
 }
