@@ -2,11 +2,13 @@
 
 #include "common/platform_file.h"
 #include "patcher/ui/frm_details.h"
+#include "patcher/ui/frm_main_run.h"
 #include "patcher/ui/frm_main_view.h"
 #include "patcher/ui/frm_path.h"
 #include "qt/qt_places_port.h"
 #include "qt/qt_ports.h"
 #include "qt/qt_windows.h"
+#include "qt/qt_work_port.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -25,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -65,11 +68,12 @@ FrmMain::FrmMain(SettingsStore& settings, MessagePort* port, FileDialogPort* dia
                  QWidget* parent)
     : QWidget(parent), settings_(settings),
       ownPort_(port ? nullptr : std::make_unique<QtMessagePort>(this, kInstallerTitle)),
+      runPort_(std::make_unique<RunPort>(*this, port ? *port : *ownPort_)),
       ownDialogs_(dialogs ? nullptr : std::make_unique<QtFileDialogPort>(this)),
       ownPlaces_(places ? nullptr : std::make_unique<QtPlacesPort>()), injectedPort_(port),
-      places_(places ? *places : *ownPlaces_),
-      logic_(settings, port ? *port : *ownPort_, dialogs ? *dialogs : *ownDialogs_),
-      gamePathDialogStart_(WorkingDirectory()) {
+      places_(places ? *places : *ownPlaces_), logic_(settings, *runPort_, dialogs ? *dialogs : *ownDialogs_),
+      gamePathDialogStart_(WorkingDirectory()), ownWork_(std::make_unique<QtWorkPort>(this)),
+      work_(ownWork_.get()), runWork_(std::make_unique<RunWork>(*this)) {
     setObjectName("FrmMain");
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -77,6 +81,9 @@ FrmMain::FrmMain(SettingsStore& settings, MessagePort* port, FileDialogPort* dia
     BuildControls();
     live_ = std::make_unique<LiveView>(*this);
     logic_.SetLoadView(live_.get());
+    progressDelay_ = new QTimer(this);
+    progressDelay_->setSingleShot(true);
+    connect(progressDelay_, &QTimer::timeout, this, [this] { ShowProgress(); });
 
     // Form_Load. The window is placed before it exists on the screen, so that the system takes the
     // corner for the frame's outer corner, the one that closing stores (pos()). Its frame is not
@@ -97,7 +104,11 @@ FrmMain::FrmMain(SettingsStore& settings, MessagePort* port, FileDialogPort* dia
     askGamePath_ = start_.askGamePath;
 }
 
-FrmMain::~FrmMain() = default;
+// An action still running ends first: it never stops half-way.
+FrmMain::~FrmMain() {
+    closeAfterAction_ = false;
+    WaitForAction();
+}
 
 FrmPath* FrmMain::GamePathDialog() const {
     return frmPath_;
@@ -108,6 +119,8 @@ FrmDetails* FrmMain::DetailsWindow() const {
 }
 
 void FrmMain::ShowDetails() {
+    if (busy_)
+        return;
     if (!frmDetails_) {
         frmDetails_ = new FrmDetails(this);
         frmDetails_->setAttribute(Qt::WA_DeleteOnClose);
@@ -235,14 +248,14 @@ void FrmMain::ConnectControls() {
         ShowView();
     });
     connect(cmdDetails, &QPushButton::clicked, this, [this] { ShowDetails(); });
-    connect(cmdMOD, &QPushButton::clicked, this, [this] {
-        logic_.cmdMOD_Click(chkBackup->isChecked());
-        ShowView();
-    });
+    connect(cmdMOD, &QPushButton::clicked, this, [this] { StartAction(); });
 }
 
 // The title, description, list, status and action button were set as the run went (LiveView).
+// While an action runs, the mod-patch and its view are the action's: EndAction shows them.
 void FrmMain::ShowView() {
+    if (busy_)
+        return;
     cmdDetails->setEnabled(logic_.ModLoaded());
     if (frmDetails_ && frmDetails_->isVisible())
         frmDetails_->ShowPreview(logic_.Preview());
@@ -295,6 +308,12 @@ void FrmMain::ShowGamePathDialog() {
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {
+    // The window closes once the running action has ended.
+    if (busy_) {
+        closeAfterAction_ = true;
+        event->ignore();
+        return;
+    }
     closing_ = true;
     // The frame's outer corner, as the start places it.
     logic_.Form_Unload(pos().x(), pos().y());
@@ -304,13 +323,13 @@ void FrmMain::closeEvent(QCloseEvent* event) {
 }
 
 void FrmMain::dragEnterEvent(QDragEnterEvent* event) {
-    if (!DraggedFile(event->mimeData()).empty())
+    if (!busy_ && !DraggedFile(event->mimeData()).empty())
         event->acceptProposedAction();
 }
 
 void FrmMain::dropEvent(QDropEvent* event) {
     const std::string file = DraggedFile(event->mimeData());
-    if (file.empty())
+    if (file.empty() || busy_)
         return;
     event->acceptProposedAction();
     OpenModFile(file);

@@ -3,20 +3,25 @@
 #include "common/file_dialog_port.h"
 #include "common/message_port.h"
 #include "common/settings_store.h"
+#include "common/work_port.h"
 #include "patcher/frm_main_logic.h"
 #include "patcher/places_port.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QEventLoop;
 class QPlainTextEdit;
+class QProgressDialog;
 class QPushButton;
+class QTimer;
 
 namespace zarn {
 
@@ -45,6 +50,15 @@ public:
     // Where the game directory dialog starts; the working directory unless set before the window is
     // first shown.
     void SetGamePathDialogStart(const std::string& directory) { gamePathDialogStart_ = directory; }
+    // What runs the install and un-install away from the window's thread; a thread of its own for
+    // each by default. Set before the first action.
+    void SetWorkPort(WorkPort& work) { work_ = &work; }
+    // How long an action runs before the progress dialog shows, in milliseconds (500 by default).
+    void SetProgressDelay(int ms) { progressDelayMs_ = ms; }
+    // An action runs: the window's controls that would start another one are disabled.
+    bool Busy() const { return busy_; }
+    // Waits, with the window's events going on, until no action runs.
+    void WaitForAction();
 
     void setVisible(bool visible) override;
 
@@ -56,6 +70,8 @@ protected:
 
 private:
     class LiveView;
+    class RunPort;
+    class RunWork;
     void BuildControls();
     void CreateControls();
     void LayOutControls();
@@ -63,9 +79,17 @@ private:
     void ShowView();
     void ShowGamePathDialog();
     void ShowDetails();
+    // frm_main_run.cpp: an action away from the window's thread.
+    void StartAction();
+    void EndAction();
+    void SetBusy(bool busy);
+    void ShowProgress();
+    void PauseProgress();
+    void TakeProgress();
 
     SettingsStore& settings_;
     std::unique_ptr<MessagePort> ownPort_;
+    std::unique_ptr<RunPort> runPort_; // every box of the logic comes through it
     std::unique_ptr<FileDialogPort> ownDialogs_;
     std::unique_ptr<PlacesPort> ownPlaces_;
     MessagePort* injectedPort_;
@@ -77,12 +101,24 @@ private:
     bool askGamePath_ = false;
     bool shown_ = false;
     bool closing_ = false;
-    bool busy_ = false;          // an action runs; the controls that start one are disabled meanwhile
-    bool actionEnabled_ = false; // what the last run of LoadMod made of the action button
+    bool busy_ = false; // an action runs; the controls that start one are disabled meanwhile
     std::string gamePathDialogStart_;
     QPointer<FrmPath> frmPath_;
     QPointer<FrmDetails> frmDetails_;
     std::unique_ptr<LiveView> live_;
+    std::unique_ptr<WorkPort> ownWork_;
+    WorkPort* work_;
+    std::unique_ptr<RunWork> runWork_;
+    bool closeAfterAction_ = false;
+    QEventLoop* waitLoop_ = nullptr; // WaitForAction's, while it waits
+    QTimer* progressDelay_;
+    int progressDelayMs_ = 500; // a shorter run shows no progress dialog
+    QProgressDialog* progress_ = nullptr;
+    QString progressVerb_, progressFile_;
+    // The file the action writes now, from its thread; one update waits for the window at a time.
+    std::mutex progressMutex_;
+    std::string progressLatest_;
+    bool progressPosted_ = false;
 
     QLabel* Label1;
     QLineEdit* txtTitle;

@@ -44,7 +44,6 @@ void FrmMain::LiveView::SetStatus(const std::string& status) {
 void FrmMain::LiveView::SetButton(const std::string& caption, bool enabled) {
     OnThreadOf(&w_, [&] {
         w_.cmdMOD->setText(FromLocal8(caption));
-        w_.actionEnabled_ = enabled;
         w_.cmdMOD->setEnabled(enabled && !w_.busy_);
     });
 }

@@ -83,6 +83,7 @@ TEST(FrmDetailsWindow, ShowsOneRowPerOperationCreatedFileAndSupportDirectoryWith
 
     // After the install the open window shows the new state.
     QTest::mouseClick(app.Find<QPushButton>("cmdMOD"), Qt::LeftButton);
+    w.WaitForAction();
     EXPECT_EQ(Rows(list), (std::vector<QStringList>{
                               {"1", "PROGRAM\\weather.txt", "in place"},
                               {"1", "create: PROGRAM\\nightsky.txt", "exists"},

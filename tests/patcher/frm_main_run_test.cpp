@@ -1,12 +1,19 @@
 #include "gui_fixture.h"
 #include "patch_text.h"
+#include "qt/qt_work_port.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <semaphore>
+#include <thread>
 
 using namespace zarn;
 using namespace zarn::test;
@@ -88,3 +95,104 @@ TEST(FrmMainLiveView, TheInvalidFileBoxStandsOverTheNewTitleAndTheEarlierList) {
 }
 
 } // namespace
+
+namespace {
+
+// Runs each action on a thread of its own, as the window does, but holds it at two gates the test
+// opens: before it starts, and where it first tells a file it writes.
+class GatedWork : public WorkPort {
+public:
+    void Start(std::function<void()> work, std::function<void()> done) override {
+        real_.Start(
+            [this, work = std::move(work)] {
+                start.acquire();
+                thread = std::this_thread::get_id();
+                work();
+            },
+            std::move(done));
+    }
+    void Progress(const std::string& file) override {
+        files.push_back(file);
+        if (files.size() == 1) {
+            told.release();
+            go.acquire();
+        }
+    }
+    std::binary_semaphore start{0}, told{0}, go{0};
+    std::thread::id thread;
+    std::vector<std::string> files; // the work's own; read once it has ended
+
+private:
+    QObject context_;
+    QtWorkPort real_{&context_};
+};
+
+} // namespace
+
+// The install runs away from the window's thread: the click returns at once, with the window busy and
+// the controls that would start another run disabled; its progress dialog names the file being
+// written; its box comes on the window's thread, over the running action; a close meanwhile waits
+// for the action to end.
+TEST(FrmMainRun, InstallRunsAwayFromTheWindowAndAClosingWaitsForIt) {
+    GatedWork work;
+    ExampleCopy example;
+    Installer app;
+    app.settings.Set("GamePath", example.game);
+    FrmMain& w = app.Make();
+    w.SetWorkPort(work);
+    w.SetProgressDelay(0);
+    w.show();
+    w.OpenModFile(example.patch);
+    const std::string before = example.dir.Read("game/PROGRAM/weather.txt");
+    struct Box {
+        std::string text;
+        bool onWindowThread, busy, progressShown;
+    };
+    std::vector<Box> boxes;
+    app.port.onShow = [&](const std::string& text) {
+        const auto* progress = w.findChild<QProgressDialog*>("dlgProgress");
+        boxes.push_back(
+            {text, QThread::currentThread() == w.thread(), w.Busy(), progress && progress->isVisible()});
+    };
+
+    QTest::mouseClick(app.Find<QPushButton>("cmdMOD"), Qt::LeftButton);
+    EXPECT_TRUE(w.Busy());
+    EXPECT_EQ(w.cursor().shape(), Qt::BusyCursor);
+    for (const char* name : {"cmdMOD", "cmdOpen", "cmdDetails"})
+        EXPECT_FALSE(app.Find<QPushButton>(name)->isEnabled()) << name;
+    QCoreApplication::processEvents();
+    auto* progress = w.findChild<QProgressDialog*>("dlgProgress");
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(example.dir.Read("game/PROGRAM/weather.txt"), before) << "the action waits at its gate";
+
+    app.settings.log.clear();
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible()) << "the window stays while the action runs";
+    EXPECT_TRUE(app.settings.log.empty());
+
+    work.start.release();
+    ASSERT_TRUE(work.told.try_acquire_for(std::chrono::seconds(30)));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(progress->labelText().startsWith("Installing...\n")) << progress->labelText().toStdString();
+    EXPECT_TRUE(progress->labelText().contains("NightSky")) << progress->labelText().toStdString();
+    work.go.release();
+    w.WaitForAction();
+
+    EXPECT_NE(work.thread, std::this_thread::get_id());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Install Completed");
+    EXPECT_TRUE(boxes[0].onWindowThread);
+    EXPECT_TRUE(boxes[0].busy);
+    EXPECT_FALSE(boxes[0].progressShown) << "the dialog steps aside for a box";
+    EXPECT_NE(example.dir.Read("game/PROGRAM/weather.txt"), before);
+    EXPECT_EQ(work.files.size(), 3u) << "support directory, edited file, created file";
+    // Closed once the action and the LoadMod after it had ended.
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(app.settings.log, (std::vector<std::string>{"save Left=" + std::to_string(w.pos().x()),
+                                                          "save Top=" + std::to_string(w.pos().y())}));
+    EXPECT_EQ(app.Find<QLabel>("lblStat")->text(), kStatusAlreadyInstalled);
+    EXPECT_FALSE(w.Busy());
+    EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
+    EXPECT_FALSE(progress->isVisible());
+}

@@ -203,6 +203,7 @@ TEST(FrmMainWindow, ActionButtonShowsTheStatusWorkedOutAfterIt) {
     w.OpenModFile(example.patch);
     app.Find<QCheckBox>("chkBackup")->setChecked(false);
     QTest::mouseClick(app.Find<QPushButton>("cmdMOD"), Qt::LeftButton);
+    w.WaitForAction();
 
     ScriptedPort quiet;
     LoadedMod mod;
