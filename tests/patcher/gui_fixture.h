@@ -1,12 +1,15 @@
 #pragma once
 
 #include "patcher/ui/frm_main.h"
+#include "qt/qt_work_port.h"
 #include "window_fakes.h"
 
 #include <QApplication>
 #include <QScreen>
 #include <filesystem>
 #include <memory>
+#include <semaphore>
+#include <thread>
 
 namespace zarn::test {
 
@@ -35,6 +38,35 @@ struct ExampleCopy {
     ExampleCopy() {
         std::filesystem::copy(ZARN_EXAMPLES_DIR, dir.path(), std::filesystem::copy_options::recursive);
     }
+};
+
+// Runs each action on a thread of its own, as the window does, but holds it at two gates the test
+// opens: before it starts, and where it first tells a file it writes.
+class GatedWork : public WorkPort {
+public:
+    void Start(std::function<void()> work, std::function<void()> done) override {
+        real_.Start(
+            [this, work = std::move(work)] {
+                start.acquire();
+                thread = std::this_thread::get_id();
+                work();
+            },
+            std::move(done));
+    }
+    void Progress(const std::string& file) override {
+        files.push_back(file);
+        if (files.size() == 1) {
+            told.release();
+            go.acquire();
+        }
+    }
+    std::binary_semaphore start{0}, told{0}, go{0};
+    std::thread::id thread;
+    std::vector<std::string> files; // the work's own; read once it has ended
+
+private:
+    QObject context_;
+    QtWorkPort real_{&context_};
 };
 
 inline QSize ScreenSize() {

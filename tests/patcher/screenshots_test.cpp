@@ -5,8 +5,10 @@
 #include "patcher/ui/frm_details.h"
 #include "patcher/ui/frm_path.h"
 
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <chrono>
 #include <gtest/gtest.h>
 
 using namespace zarn;
@@ -48,4 +50,26 @@ TEST_F(Screenshots, FirstStartWithTheGameDirectoryDialog) {
     w.show();
     ASSERT_NE(w.GamePathDialog(), nullptr);
     EXPECT_TRUE(SaveScreenshot("game-directory", palette, {&w, w.GamePathDialog()}));
+}
+
+// An install held where it writes its first file, its progress dialog above the busy window.
+TEST_F(Screenshots, InstallWithItsProgressDialog) {
+    GatedWork work;
+    ExampleCopy example;
+    Installer app;
+    app.settings.Set("GamePath", example.game);
+    FrmMain& w = app.Make();
+    w.SetWorkPort(work);
+    w.SetProgressDelay(0);
+    w.show();
+    w.OpenModFile(example.patch);
+    app.Find<QPushButton>("cmdMOD")->click();
+    work.start.release();
+    ASSERT_TRUE(work.told.try_acquire_for(std::chrono::seconds(30)));
+    QCoreApplication::processEvents();
+    auto* progress = w.findChild<QProgressDialog*>("dlgProgress");
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(SaveScreenshot("install-progress", palette, {&w, progress}));
+    work.go.release();
+    w.WaitForAction();
 }
