@@ -1,6 +1,7 @@
 #include "gui_fixture.h"
 #include "patch_text.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -161,4 +162,38 @@ TEST(FrmMainRun, InstallRunsAwayFromTheWindowAndAClosingWaitsForIt) {
     EXPECT_FALSE(w.Busy());
     EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
     EXPECT_FALSE(progress->isVisible());
+}
+
+// An un-install on the window's own runner: its boxes come one after the other on the window's
+// thread, in the order the action gives them, while it runs; the window shows the status after it.
+TEST(FrmMainRun, UninstallBoxesComeOnTheWindowsThreadInTheirOrder) {
+    ExampleCopy example;
+    const std::string patch = example.dir.Write(
+        "Trim.zarn", "[Info]\r\nTitle=Trim\r\nDescription=D\r\nNumOperations=2\r\nNumCreate=0\r\n"
+                     "FileName1=PROGRAM\\globals.c\r\nFileName2=PROGRAM\\weather.txt\r\n\r\n" +
+                         Block("Search", 1, "int maxShips = 12;") +
+                         Block("Replace", 1, "int maxShips = 20;") +
+                         Block("Search", 2, "int rainChance = 20;") + Block("Replace", 2, ""));
+    Installer app;
+    app.settings.Set("GamePath", example.game);
+    FrmMain& w = app.Make();
+    w.show();
+    w.OpenModFile(patch);
+    app.Find<QCheckBox>("chkBackup")->setChecked(false);
+    app.Find<QPushButton>("cmdMOD")->click();
+    w.WaitForAction();
+    ASSERT_EQ(app.Find<QPushButton>("cmdMOD")->text(), "Un-Install");
+
+    std::vector<std::pair<std::string, bool>> boxes; // text, and whether on the window's thread
+    app.port.onShow = [&](const std::string& text) {
+        boxes.emplace_back(text, QThread::currentThread() == w.thread() && w.Busy());
+    };
+    app.Find<QPushButton>("cmdMOD")->click();
+    w.WaitForAction();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].first.rfind("Search & Replace operation #2 deletes text.", 0), 0u) << boxes[0].first;
+    EXPECT_EQ(boxes[1].first, "Un-Install Completed");
+    EXPECT_TRUE(boxes[0].second && boxes[1].second);
+    EXPECT_EQ(app.Find<QLabel>("lblStat")->text(), kStatusPartial);
+    EXPECT_NE(example.dir.Read("game/PROGRAM/globals.c").find("int maxShips = 12;"), std::string::npos);
 }
