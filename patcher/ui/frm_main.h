@@ -115,6 +115,7 @@ private:
     int progressDelayMs_ = 500; // a shorter run shows no progress dialog
     QProgressDialog* progress_ = nullptr;
     QString progressVerb_, progressFile_;
+    QString progressBase_; // the game directory with its separator: files below it show without it
     // The file the action writes now, from its thread; one update waits for the window at a time.
     std::mutex progressMutex_;
     std::string progressLatest_;

@@ -1,5 +1,6 @@
 #include "patcher/ui/frm_main_run.h"
 
+#include "core/game_paths.h"
 #include "qt/qt_ports.h"
 #include "qt/window_thread.h"
 
@@ -48,6 +49,7 @@ void FrmMain::StartAction() {
         return;
     progressVerb_ = cmdMOD->text() == "Un-Install" ? "Un-installing" : "Installing";
     progressFile_.clear();
+    progressBase_ = FromNative(JoinGamePath(logic_.GamePath, ""));
     SetBusy(true);
     if (!logic_.StartMOD(chkBackup->isChecked(), *runWork_, [this] { EndAction(); }))
         SetBusy(false);
@@ -111,7 +113,8 @@ void FrmMain::ShowProgress() {
     progress_->show();
 }
 
-// The latest file the action told, shortened in its middle to fit the dialog.
+// The latest file the action told, below the game directory by its name there, shortened in its
+// middle to fit the dialog.
 void FrmMain::TakeProgress() {
     {
         std::lock_guard lock(progressMutex_);
@@ -122,7 +125,9 @@ void FrmMain::TakeProgress() {
     if (!progress_)
         return;
     const QFontMetrics fm = progress_->fontMetrics();
-    const QString file = fm.elidedText(progressFile_, Qt::ElideMiddle, fm.averageCharWidth() * 60);
+    const QString name =
+        progressFile_.startsWith(progressBase_) ? progressFile_.mid(progressBase_.size()) : progressFile_;
+    const QString file = fm.elidedText(name, Qt::ElideMiddle, fm.averageCharWidth() * 60);
     progress_->setLabelText(progressVerb_ + "...\n" + file);
 }
 

@@ -2,6 +2,7 @@
 #include "patch_text.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -106,6 +107,7 @@ TEST(FrmMainRun, InstallRunsAwayFromTheWindowAndAClosingWaitsForIt) {
     Installer app;
     app.settings.Set("GamePath", example.game);
     FrmMain& w = app.Make();
+    work.holdAt = 2; // the support directory comes first
     w.SetWorkPort(work);
     w.SetProgressDelay(0);
     w.show();
@@ -142,7 +144,9 @@ TEST(FrmMainRun, InstallRunsAwayFromTheWindowAndAClosingWaitsForIt) {
     ASSERT_TRUE(work.told.try_acquire_for(std::chrono::seconds(30)));
     QCoreApplication::processEvents();
     EXPECT_TRUE(progress->labelText().startsWith("Installing...\n")) << progress->labelText().toStdString();
-    EXPECT_TRUE(progress->labelText().contains("NightSky")) << progress->labelText().toStdString();
+    // The game file by its name in the game directory.
+    EXPECT_TRUE(progress->labelText().endsWith(QString("\nPROGRAM") + QDir::separator() + "weather.txt"))
+        << progress->labelText().toStdString();
     work.go.release();
     w.WaitForAction();
 

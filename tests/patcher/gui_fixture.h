@@ -41,7 +41,7 @@ struct ExampleCopy {
 };
 
 // Runs each action on a thread of its own, as the window does, but holds it at two gates the test
-// opens: before it starts, and where it first tells a file it writes.
+// opens: before it starts, and where it tells the holdAt-th file it writes.
 class GatedWork : public WorkPort {
 public:
     void Start(std::function<void()> work, std::function<void()> done) override {
@@ -55,11 +55,12 @@ public:
     }
     void Progress(const std::string& file) override {
         files.push_back(file);
-        if (files.size() == 1) {
+        if (files.size() == holdAt) {
             told.release();
             go.acquire();
         }
     }
+    std::size_t holdAt = 1;
     std::binary_semaphore start{0}, told{0}, go{0};
     std::thread::id thread;
     std::vector<std::string> files; // the work's own; read once it has ended

@@ -59,6 +59,7 @@ TEST_F(Screenshots, InstallWithItsProgressDialog) {
     Installer app;
     app.settings.Set("GamePath", example.game);
     FrmMain& w = app.Make();
+    work.holdAt = 2; // the edited game file
     w.SetWorkPort(work);
     w.SetProgressDelay(0);
     w.show();
