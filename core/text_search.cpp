@@ -445,8 +445,12 @@ std::vector<std::size_t> NeedleAutomaton::FirstOccurrences(std::string_view text
 }
 
 void NeedleAutomaton::ForEachOverlapping(std::string_view text, std::size_t from, std::size_t to,
-                                         const std::function<void(std::size_t, std::size_t)>& found) const {
-    std::vector<char> reported(nodes_.size(), 0);
+                                         const std::function<void(std::size_t, std::size_t)>& found) {
+    if (reportedBy_.empty() || ++call_ == 0) {
+        reportedBy_.assign(nodes_.size(), 0);
+        call_ = 1;
+    }
+    auto reported = [&](int32_t v) { return reportedBy_[static_cast<std::size_t>(v)] == call_; };
     int32_t state = 0;
     const std::size_t stop = std::min(text.size(), to + maxLength_);
     for (std::size_t i = 0; i < stop; ++i) {
@@ -456,8 +460,8 @@ void NeedleAutomaton::ForEachOverlapping(std::string_view text, std::size_t from
             continue;
         // Occurrences are met by rising end; the first one of a needle that ends after `from` is
         // the only one that can start before `to`.
-        for (int32_t v = Terminal(state); v != kNone && !reported[v]; v = nodes_[v].dict) {
-            reported[v] = 1;
+        for (int32_t v = Terminal(state); v != kNone && !reported(v); v = nodes_[v].dict) {
+            reportedBy_[static_cast<std::size_t>(v)] = call_;
             const std::size_t start = end - nodes_[v].depth;
             if (start < to)
                 for (uint32_t k = nodes_[v].outBegin; k < nodes_[v].outEnd; ++k)

@@ -43,9 +43,11 @@ public:
     // Calls found(needle index, start) once for every needle that has an occurrence in text which
     // overlaps [from, to) - starts before `to` and ends after `from` - with the first such
     // occurrence. With from == to it reports the occurrences that hold the bytes on both sides of
-    // that point. Needles of the same text are reported one after the other.
+    // that point. Needles of the same text are reported one after the other. Many calls over short
+    // texts share the automaton's own marks of what each call reported, so one automaton runs this
+    // on one thread at a time.
     void ForEachOverlapping(std::string_view text, std::size_t from, std::size_t to,
-                            const std::function<void(std::size_t, std::size_t)>& found) const;
+                            const std::function<void(std::size_t, std::size_t)>& found);
 
     std::size_t MaxLength() const { return maxLength_; }
 
@@ -79,6 +81,10 @@ private:
     int32_t rootNext_[256];
     unsigned char fold_[256];
     std::vector<int32_t> dfa_; // the whole transition table, for small automata
+    // ForEachOverlapping: the call that last reported each node, by number, so that no call clears
+    // a mark per node.
+    std::vector<uint32_t> reportedBy_;
+    uint32_t call_ = 0;
     std::size_t maxLength_ = 0;
     std::size_t needleCount_ = 0;
 };

@@ -132,24 +132,28 @@ TEST(NeedleAutomaton, ReportsTheFirstOccurrenceThatOverlapsARange) {
             for (char& c : needle)
                 c = static_cast<char>('a' + random() % 3);
         }
-        const std::size_t from = text.empty() ? 0 : random() % (text.size() + 1);
-        const std::size_t to = from + (random() % 2 ? 0 : random() % (text.size() - from + 1));
-        std::vector<std::size_t> expected(needles.size(), npos), got(needles.size(), npos);
-        for (std::size_t i = 0; i < needles.size(); ++i) {
-            const std::size_t len = needles[i].size();
-            for (std::size_t s = 0; len > 0 && s + len <= text.size(); ++s) {
-                if (s < to && s + len > from && text.compare(s, len, needles[i]) == 0) {
-                    expected[i] = s;
-                    break;
+        NeedleAutomaton automaton(Views(needles));
+        // Several ranges on one automaton: what one call reported must not hide anything from the next.
+        for (int range = 0; range < 3; ++range) {
+            const std::size_t from = text.empty() ? 0 : random() % (text.size() + 1);
+            const std::size_t to = from + (random() % 2 ? 0 : random() % (text.size() - from + 1));
+            std::vector<std::size_t> expected(needles.size(), npos), got(needles.size(), npos);
+            for (std::size_t i = 0; i < needles.size(); ++i) {
+                const std::size_t len = needles[i].size();
+                for (std::size_t s = 0; len > 0 && s + len <= text.size(); ++s) {
+                    if (s < to && s + len > from && text.compare(s, len, needles[i]) == 0) {
+                        expected[i] = s;
+                        break;
+                    }
                 }
             }
+            automaton.ForEachOverlapping(text, from, to, [&](std::size_t i, std::size_t start) {
+                EXPECT_EQ(got[i], npos) << "needle " << i << " reported twice";
+                got[i] = start;
+            });
+            ASSERT_EQ(got, expected) << "round " << round << " text " << text << " range " << from << ","
+                                     << to;
         }
-        NeedleAutomaton automaton(Views(needles));
-        automaton.ForEachOverlapping(text, from, to, [&](std::size_t i, std::size_t start) {
-            EXPECT_EQ(got[i], npos) << "needle " << i << " reported twice";
-            got[i] = start;
-        });
-        ASSERT_EQ(got, expected) << "round " << round << " text " << text << " range " << from << "," << to;
         auto firsts = automaton.FirstOccurrences(text);
         auto naive = Naive(text, Views(needles));
         for (std::size_t i = 0; i < needles.size(); ++i) {
