@@ -33,26 +33,33 @@ PathKind KindOf(const std::string& path) {
     return Inspect(path, info, err) ? info.kind : PathKind::Missing;
 }
 
+// The bytes go straight into the string. Its length from before is kept up to what the file's size
+// asks for, so that only the bytes past it are cleared first: a buffer that is read into file after
+// file is not cleared byte by byte for each one. Room for one byte more than the size sees the end in
+// the read after the bytes; a file that grows meanwhile gets more room as it needs it.
 bool ReadWholeFile(const std::string& path, std::string& content, ErrorCode& err) {
-    content.clear();
     InputFile file;
-    std::uint64_t size = 0;
-    if (!file.Open(path, err))
+    if (!file.Open(path, err)) {
+        content.clear();
         return false;
-    if (file.Size(size, err) && size > 0)
-        content.reserve(static_cast<std::size_t>(size));
-    char buffer[1 << 16];
-    for (std::uint64_t at = 0;;) {
+    }
+    std::uint64_t size = 0;
+    const std::size_t told = file.Size(size, err) ? static_cast<std::size_t>(size) : 0;
+    content.resize(std::max<std::size_t>(told + 1, 4096));
+    std::size_t used = 0;
+    for (;;) {
+        if (used == content.size())
+            content.resize(2 * content.size());
         std::size_t got = 0;
-        if (!file.ReadAt(at, buffer, sizeof buffer, got, err)) {
+        if (!file.ReadAt(used, content.data() + used, content.size() - used, got, err)) {
             content.clear();
             return false;
         }
         if (got == 0)
             break;
-        content.append(buffer, got);
-        at += got;
+        used += got;
     }
+    content.resize(used);
     return file.Close(err);
 }
 

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
 
 using namespace zarn;
 using namespace zarn::platform;
@@ -79,6 +81,19 @@ TEST(PlatformFile, ReadWholeFileRefusesADirectory) {
     const std::string path = dir.Write("a.txt", std::string("a\0b\r\n", 5));
     ASSERT_TRUE(ReadWholeFile(path, content, err));
     EXPECT_EQ(content, std::string("a\0b\r\n", 5));
+}
+
+TEST(PlatformFile, ReadWholeFileIntoOneStringAgainAndAgainHoldsOnlyTheLastFile) {
+    TempDir dir;
+    // Longer and shorter than the file before, empty, and past the room the string starts with.
+    const std::string texts[] = {"a long file", "short", "", std::string(70000, 'x') + "end", "x", "ab\r\n"};
+    std::string content;
+    ErrorCode err = 0;
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        const std::string path = dir.Write("f" + std::to_string(i) + ".txt", texts[i]);
+        ASSERT_TRUE(ReadWholeFile(path, content, err)) << i;
+        EXPECT_EQ(content, texts[i]) << i;
+    }
 }
 
 TEST(PlatformFile, FilesystemPathsKeepTheBytesOfEightBitNames) {
