@@ -262,8 +262,7 @@ bool Applier::EditBatch(std::size_t first, std::size_t count) {
 // The plan's file of the first operation is this file as LoadMod read it.
 bool Applier::ChangedSinceLoad(const EditedFile& file, const std::string& text) const {
     const PlannedFile& planned = plan_.files[static_cast<std::size_t>(plan_.ops[file.ops.front()].file)];
-    return planned.id != file.id || planned.size != text.size() ||
-           planned.hash != std::hash<std::string_view>{}(text);
+    return planned.id != file.id || planned.size != text.size() || planned.hash != ContentHash(text);
 }
 
 // Every created file is written anew; missing folders of its name are made, below the game directory

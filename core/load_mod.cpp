@@ -304,7 +304,7 @@ void Loader::SearchFiles() {
         std::string& text = tFileText;
         file.read = TryReadFile(file.path, text);
         file.size = text.size();
-        file.hash = TextHash(text);
+        file.hash = ContentHash(text);
         std::vector<std::string_view> needles;
         needles.reserve(2 * file.ops.size());
         for (long n : file.ops) {

@@ -38,8 +38,13 @@ struct PlannedFile {
     // What LoadMod read of it.
     FileResult read;
     std::uint64_t size = 0;
-    std::size_t hash = 0; // of the bytes read
+    std::uint64_t hash = 0; // ContentHash of the bytes read
 };
+
+// A hash of a game file's bytes, to tell whether a file is still what LoadMod read: one pass of a few
+// instructions per 8 bytes, side by side in four lanes (the XXH64 algorithm, seed 0, in this machine's
+// byte order; it is never written anywhere). Not for anything that must resist an attacker.
+std::uint64_t ContentHash(std::string_view bytes);
 
 // One Search & Replace operation as LoadMod found it.
 struct PlannedOperation {

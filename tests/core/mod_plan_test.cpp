@@ -3,8 +3,11 @@
 #include "core/mod_plan.h"
 #include "test_support.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
+#include <string_view>
 
 using namespace zarn;
 using namespace zarn::test;
@@ -35,6 +38,43 @@ struct Loaded {
 };
 
 } // namespace
+
+TEST(ContentHash, IsTheKnownAlgorithmsValueForEveryPartOfItsPath) {
+    // Empty, shorter than a word, one word and a tail, and past the four lanes with every tail kind.
+    const std::string lines = std::string("0123456789abcdefghijklmnopqrstuvwxyz\r\n") +
+                              "0123456789abcdefghijklmnopqrstuvwxyz\r\n" +
+                              "0123456789abcdefghijklmnopqrstuvwxyz\r\ntail!";
+    const struct {
+        std::string bytes;
+        std::uint64_t hash;
+    } cases[] = {
+        {"", 0xef46db3751d8e999ull},    {"a", 0xd24ec4f1a98c6e5bull},
+        {"abc", 0x44bc2cf5ad770999ull}, {"Nights \x80 Caf\xe9.c", 0x873ac49e6c6c1c4bull},
+        {lines, 0x2dfb85af9cc992b7ull},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ContentHash(c.bytes), c.hash) << c.bytes.size() << " bytes";
+}
+
+TEST(ContentHash, TellsEveryChangedByteWhereverTheBytesStand) {
+    std::string text(100, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char>('a' + i % 26);
+    for (std::size_t length = 0; length <= 70; ++length) {
+        // The same bytes at every alignment give the same hash.
+        const std::uint64_t hash = ContentHash(std::string_view(text).substr(0, length));
+        for (std::size_t shift = 1; shift < 8; ++shift) {
+            const std::string moved = std::string(shift, ' ') + text.substr(0, length);
+            EXPECT_EQ(ContentHash(std::string_view(moved).substr(shift)), hash) << length;
+        }
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string changed = text.substr(0, length);
+            changed[at] = static_cast<char>(changed[at] ^ 0x80);
+            EXPECT_NE(ContentHash(changed), hash) << "byte " << at << " of " << length;
+        }
+        EXPECT_NE(ContentHash(text.substr(0, length + 1)), hash) << "one more byte after " << length;
+    }
+}
 
 TEST(ActionOf, OnlyUnInstallUnInstalls) {
     EXPECT_EQ(ActionOf("Install"), ModAction::Install);
