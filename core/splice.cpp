@@ -137,7 +137,11 @@ private:
     // later text could reach into its new text, searched for those texts.
     void LookAround(std::size_t i, std::size_t at, std::size_t current) {
         const std::size_t reach = longest_ - 1;
-        std::string before, after;
+        // The buffers of the splice before are written over: no allocation per splice.
+        std::string& before = before_;
+        std::string& after = after_;
+        before.clear();
+        after.clear();
         // Backwards: original bytes and earlier splices' texts, nearest first.
         {
             auto it = edits_.find(at);
@@ -178,7 +182,8 @@ private:
                 it = next;
             }
         }
-        const std::string window = before + std::string(splices_[i].to) + after;
+        std::string& window = window_;
+        window.assign(before).append(splices_[i].to).append(after);
         const std::size_t windowStart = current - before.size();
         // It looks at a few bytes around each splice only: no transition table pays off for that.
         if (!automaton_)
@@ -204,6 +209,7 @@ private:
     std::map<std::size_t, std::size_t> edits_; // original place -> splice, of the splices made
     std::optional<NeedleAutomaton> automaton_;
     std::size_t longest_ = 0;
+    std::string before_, after_, window_; // LookAround's, kept from splice to splice
 };
 
 } // namespace
