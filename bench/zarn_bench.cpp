@@ -18,6 +18,7 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <sys/vfs.h>
 #include <thread>
 #include <unistd.h>
@@ -34,6 +35,7 @@ struct Options {
     int runs = 7;
     std::vector<int> ops; // only these N of the full series, when given
     bool smoke = false, keep = false;
+    std::string loadAtStart; // the machine's 1-minute load average as the run began
 };
 
 // What a case's generator leaves on disk for the measuring parent.
@@ -456,12 +458,25 @@ struct Verdict {
     bool met;
 };
 
+// The 1-minute load average: other work beside the benchmark shows in its figures.
+std::string LoadAverage() {
+    std::istringstream in(ReadWhole("/proc/loadavg"));
+    std::string load;
+    in >> load;
+    return load;
+}
+
 std::string Report(const Options& o, const std::vector<CaseResult>& cases) {
     std::ostringstream md;
     md << "# Performance\n\n";
     md << "Produced by `bash bench/run.sh`"
        << (o.smoke ? " (smoke case: too small to judge the targets)" : "") << " on " << MachineText(o.work)
-       << "; medians of " << o.runs << " runs, page cache warm.\n\n";
+       << "; medians of " << o.runs << " runs, page cache warm.";
+    if (!o.loadAtStart.empty())
+        md << " The load average of the machine (1 minute) was " << o.loadAtStart << " as the run began and "
+           << LoadAverage() << " as it ended: against " << std::thread::hardware_concurrency()
+           << " cores, a load near or above that means other work ran beside the benchmark and slowed it.";
+    md << "\n\n";
     md << "Each case is a generated game directory of F C-like script files of S bytes (CR LF lines, every "
           "statement with names and numbers of its own) and a mod-patch, written by the maker's save, of N "
           "Search & Replace operations on one to three whole lines each, spread over the files, and C create "
@@ -603,6 +618,17 @@ std::string Report(const Options& o, const std::vector<CaseResult>& cases) {
     return md.str();
 }
 
+// What a writer added to the table's file by hand, from this line on, is kept when it is made anew.
+constexpr std::string_view kKeptMark = "<!-- Kept when the benchmark writes this file anew. -->";
+
+std::string KeptPart(const std::string& out) {
+    if (!fs::exists(out))
+        return "";
+    const std::string before = ReadWhole(out);
+    const std::size_t at = before.find(kKeptMark);
+    return at == std::string::npos ? "" : "\n" + before.substr(at);
+}
+
 Options Parse(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
@@ -645,6 +671,7 @@ int main(int argc, char** argv) {
         return MakerSaveMain(argv[2], argv[3], argv[4]);
     Options o = Parse(argc, argv);
     o.self = fs::read_symlink("/proc/self/exe").string();
+    o.loadAtStart = LoadAverage();
     bool madeWork = false;
     if (o.work.empty()) {
         std::string pattern = (fs::temp_directory_path() / "zarn-bench-XXXXXX").string();
@@ -683,7 +710,7 @@ int main(int argc, char** argv) {
         const std::string report = Report(o, results);
         std::cout << report;
         if (!o.out.empty())
-            WriteWhole(o.out, report);
+            WriteWhole(o.out, report + KeptPart(o.out));
     } catch (const std::exception& e) {
         Fail(e.what());
     }
