@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 namespace zarn {
 namespace {
 
@@ -41,22 +43,33 @@ std::string Read(const QVariant& value) {
 }
 #endif
 
+// The application's store. On Windows that is the registry key HKEY_CURRENT_USER\Software\<app>,
+// named in full: QSettings given only an organisation would keep the values one level down, in
+// <app>\OrganizationDefaults, where a program that reads Software\<app>\<section> does not find them.
+std::unique_ptr<QSettings> Open(const std::string& app) {
+#ifdef _WIN32
+    return std::make_unique<QSettings>("HKEY_CURRENT_USER\\Software\\" + Local(app), QSettings::NativeFormat);
+#else
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, Local(app));
+#endif
+}
+
 } // namespace
 
 std::string QtSettingsStore::GetSetting(const std::string& app, const std::string& section,
                                         const std::string& key, const std::string& defaultValue) {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, Local(app));
+    const auto settings = Open(app);
     const QString name = Local(section) + "/" + Local(key);
-    if (!settings.contains(name))
+    if (!settings->contains(name))
         return defaultValue;
-    return Read(settings.value(name));
+    return Read(settings->value(name));
 }
 
 void QtSettingsStore::SaveSetting(const std::string& app, const std::string& section, const std::string& key,
                                   const std::string& value) {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, Local(app));
-    settings.setValue(Local(section) + "/" + Local(key), Stored(value));
-    settings.sync();
+    const auto settings = Open(app);
+    settings->setValue(Local(section) + "/" + Local(key), Stored(value));
+    settings->sync();
 }
 
 } // namespace zarn

@@ -10,6 +10,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 using namespace zarn;
 using namespace zarn::test;
 
@@ -19,6 +23,10 @@ void PrintTo(const QString& text, std::ostream* os) {
 }
 
 TEST(QtPorts, TitlesShowInTheCodePageOfTheLocale) {
+#ifdef _WIN32
+    GTEST_SKIP()
+        << "on Windows the 8-bit code page is the system's (ANSI) one, which no locale setting changes";
+#endif
     {
         ScopedLocale french("fr_FR.UTF-8");
         EXPECT_EQ(FromLocal8("\xC9t\xE9"), QString::fromUtf8("Été"));
@@ -44,8 +52,11 @@ TEST(QtPorts, TypedTextBecomesEightBitOrIsRefused) {
               "code page of mod-patches on this system.");
     EXPECT_EQ(ToLocal8(QString::fromUtf8("Ночь")), "") << "refused, not replaced";
 
+#ifndef _WIN32
+    // The code page follows the locale outside Windows.
     ScopedLocale russian("ru_RU.UTF-8");
     EXPECT_EQ(ToLocal8(QString::fromUtf8("Ночь")), "\xCD\xEE\xF7\xFC");
+#endif
 }
 
 TEST(QtPorts, PathsKeepTheFileSystemSpelling) {
@@ -79,6 +90,26 @@ TEST(QtSettingsStore, PathsComeBackByteForByteAndValidTextStaysReadable) {
     const std::string file = dir.Read("ZarnModInst.conf");
     EXPECT_NE(file.find("GamePath=/home/jos\xC3\xA9/Zarnholt\n"), std::string::npos) << file;
     EXPECT_NE(file.find("ModPath=plain\n"), std::string::npos) << file;
+}
+#else
+// The values are in the user's registry where Windows programs look for them: the value ModPath of
+// the key HKEY_CURRENT_USER\Software\<application>\<section>, as text. (An application of the
+// test's own, removed afterwards, leaves the user's settings alone.)
+TEST(QtSettingsStore, ValuesAreInTheUsersRegistryUnderTheApplicationAndSection) {
+    const std::string app = "ZarnModStoreTest";
+    const std::string key = "Software\\" + app;
+    QtSettingsStore().SaveSetting(app, kSettingsSection, "ModPath", "C:\\Mods\\Caf\xE9.zarn");
+    char data[256] = {};
+    DWORD size = sizeof data;
+    DWORD type = 0;
+    const LSTATUS status = ::RegGetValueA(HKEY_CURRENT_USER, (key + "\\" + kSettingsSection).c_str(),
+                                          "ModPath", RRF_RT_ANY, &type, data, &size);
+    EXPECT_EQ(QtSettingsStore().GetSetting(app, kSettingsSection, "ModPath", ""), "C:\\Mods\\Caf\xE9.zarn");
+    EXPECT_EQ(QtSettingsStore().GetSetting(app, kSettingsSection, "GamePath", "none"), "none");
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, key.c_str());
+    ASSERT_EQ(status, ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_STREQ(data, "C:\\Mods\\Caf\xE9.zarn");
 }
 #endif
 
@@ -121,6 +152,8 @@ QStringList Listed(const std::string& folder, int filter, int expected, QStringL
 } // namespace
 
 TEST(QtPorts, AllFilesListsFilesWithoutADotToo) {
+    if (RunningUnderWine())
+        GTEST_SKIP() << "Qt's file dialog does not come up in an offscreen run under Wine";
     TempDir dir;
     dir.Write("README", "");
     dir.Write("notes.txt", "");

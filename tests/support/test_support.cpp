@@ -10,6 +10,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace zarn::test {
 
 Answer ScriptedPort::Show(const std::string& text, const std::string& title, Icon icon, Buttons buttons) {
@@ -95,6 +99,25 @@ void ScopedEnv::Set(const char* value) const {
     else
         ::unsetenv(name_.c_str());
 #endif
+}
+
+bool RunningUnderWine() {
+#ifdef _WIN32
+    const HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
+    return ntdll && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
+
+std::string JsonEscaped(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        if (c == '\\' || c == '"')
+            escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
 }
 
 std::string CaptionVersion() {

@@ -94,6 +94,14 @@ struct ScopedLocale {
     ScopedEnv all, ctype, lang;
 };
 
+// True in a Windows build run under Wine (which ntdll tells by an export of its own), for the few
+// cases that Wine cannot run as Windows does.
+bool RunningUnderWine();
+
+// JSON's escaping of a text of printable ASCII, as zarnmod's JSON writes it: backslash and quote
+// escaped.
+std::string JsonEscaped(const std::string& text);
+
 // The programs' version as their captions write it: major, ".", then minor and revision with nothing
 // between them (version 1.0.9 reads 1.09).
 std::string CaptionVersion();
