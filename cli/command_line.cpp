@@ -270,6 +270,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, CliOptions& options,
     // command takes which is checked afterwards, to name the option that does not belong.
     CLI::App app("", "zarnmod");
     app.set_help_flag();
+    // The same words on every system: CLI11 on Windows would take "/x" for an option, while a path such
+    // as /Games/Mod.zarn (the current drive's root) is a path there as well.
+    app.allow_windows_style_options(false);
     std::string game;
     std::vector<CLI::Option*> given(kOptionCount);
     auto name = [](OptionId id) {
