@@ -97,15 +97,22 @@ TEST_F(CliInstall, DisabledActionChangesNothing) {
 
 TEST_F(CliInstall, FailedStepExitsOneAndJsonHoldsEveryMessageInOrder) {
     fs::permissions(dir.path() / "game/PROGRAM/weather.txt", fs::perms::owner_read);
+#ifdef _WIN32
+    // The system's own reason, and the path in its own spelling.
+    const std::string denied = "Access denied: ";
+    const std::string weather = JsonEscaped(game + "\\PROGRAM\\weather.txt");
+#else
+    const std::string denied = "Permission denied: ";
     const std::string weather = game + "/PROGRAM/weather.txt";
+#endif
     EXPECT_EQ(Run("install", {"--json"}), 1);
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(
         out.str(),
-        "{\"schema\":1,\"messages\":[{\"title\":\"Error!\",\"text\":\"Permission denied: " + weather +
+        "{\"schema\":1,\"messages\":[{\"title\":\"Error!\",\"text\":\"" + denied + weather +
             "\",\"icon\":\"critical\"},{\"title\":\"Zarn Mod Install\",\"text\":\"Install finished with "
-            "errors. These operations or files failed:\\nSearch & Replace operation #1: Permission denied: " +
-            weather +
+            "errors. These operations or files failed:\\nSearch & Replace operation #1: " +
+            denied + weather +
             "\",\"icon\":\"critical\"}],\"state\":\"partially-installed\",\"title\":\"Longer Nights\","
             "\"description\":\"Nights last half as "
             "long again.\",\"files\":[\"PROGRAM\\\\weather.txt\",\"create: PROGRAM\\\\nightsky.txt\"],"

@@ -152,7 +152,12 @@ TEST_F(MakeFixture, AMissingManifestIsReported) {
 TEST_F(MakeFixture, AFailedWriteExitsOne) {
     outPath = (dir.path() / "no such folder" / "out.zarn").string();
     EXPECT_EQ(Make(R"({"entries": [{"mode": "copy", "path": "P"}]})"), 1);
-    EXPECT_EQ(err.str(), "zarnmod: cannot write " + outPath + ": No such file or directory\n");
+#ifdef _WIN32
+    const std::string reason = "Path not found";
+#else
+    const std::string reason = "No such file or directory";
+#endif
+    EXPECT_EQ(err.str(), "zarnmod: cannot write " + outPath + ": " + reason + "\n");
     EXPECT_EQ(out.str(), "");
 }
 

@@ -51,15 +51,24 @@ TEST(CliStatus, GameDirectoryComesFromTheStoredSettingAndNothingIsWritten) {
 }
 
 TEST(CliStatus, WithoutStoredSettingTheDefaultGameDirectoryIsUsed) {
+    MemorySettingsStore settings;
+#ifdef _WIN32
+    // The game's usual installation folder, when no launcher's folder holds it.
+    CliRun run = RunCli({"status", kPatch}, settings);
+    EXPECT_EQ(run.err,
+              "zarnmod: the game directory \"C:\\Program Files\\Veltharn\\Zarnholt\" does not exist\n"
+              "File Not Found.: The file \"C:\\Program Files\\Veltharn\\Zarnholt\\PROGRAM\\weather.txt\" "
+              "was not found.\n");
+#else
     // Outside Windows the default is the game's folder inside the default Wine prefix.
     ScopedEnv home("HOME", "/home/player");
-    MemorySettingsStore settings;
     CliRun run = RunCli({"status", kPatch}, settings);
     EXPECT_EQ(run.err,
               "zarnmod: the game directory \"/home/player/.wine/drive_c/Program Files/Veltharn/Zarnholt\" "
               "does not exist\n"
               "File Not Found.: The file \"/home/player/.wine/drive_c/Program Files/Veltharn/Zarnholt/"
               "PROGRAM/weather.txt\" was not found.\n");
+#endif
     EXPECT_NE(run.out.find("Mod Status:   Error: File not found. Cannot continue.\n"), std::string::npos);
     EXPECT_NE(run.out.find("Action: Error (disabled)\n"), std::string::npos);
     EXPECT_EQ(run.status, 1);
@@ -72,7 +81,7 @@ TEST(CliStatus, MissingPatchLoadsWithTheErrorBoxAndExitsOne) {
     CliRun run = RunCli({"status", missing, "--game", kGame, "--json"});
     const std::string prefix = "{\"schema\":1,\"messages\":[{\"title\":\"Error!\",\"text\":\"";
     ASSERT_EQ(run.out.substr(0, prefix.size()), prefix);
-    EXPECT_NE(run.out.find(missing), std::string::npos);
+    EXPECT_NE(run.out.find(JsonEscaped(missing)), std::string::npos);
     const std::string rest =
         "\",\"icon\":\"critical\"}],\"state\":\"error\",\"title\":\"\",\"description\":\"\",\"files\":[],"
         "\"status\":\"Mod Status:   Error: No files to patch.\",\"action\":\"Error\","

@@ -10,6 +10,10 @@ using namespace zarn;
 using namespace zarn::test;
 
 TEST(JsonString, EightBitTextIsReadInTheCodePageOfTheLocale) {
+#ifdef _WIN32
+    GTEST_SKIP()
+        << "on Windows the 8-bit code page is the system's (ANSI) one, which no locale setting changes";
+#endif
     {
         ScopedLocale french("fr_FR.UTF-8");
         EXPECT_EQ(JsonString("\xC9t\xE9 \x80"), "\"\\u00c9t\\u00e9 \\u20ac\"");
@@ -22,6 +26,10 @@ TEST(JsonString, EightBitTextIsReadInTheCodePageOfTheLocale) {
 }
 
 TEST(JsonString, StatusShowsTheTitleOfAPatchMadeOnWindows) {
+#ifdef _WIN32
+    GTEST_SKIP()
+        << "on Windows the 8-bit code page is the system's (ANSI) one, which no locale setting changes";
+#endif
     TempDir dir;
     dir.Write("game/ENGINE.exe", "");
     const std::string patch = dir.Write(

@@ -78,7 +78,7 @@ TEST(LintCommand, StoredGameDirectoryIsUsedOnlyWhenItHoldsTheGame) {
     r = Lint({patch, "--json"}, settings);
     EXPECT_EQ(
         r.out,
-        "{\"schema\":1,\"messages\":[{\"title\":\"zarnmod\",\"text\":\"\\\"" + dir.str() +
+        "{\"schema\":1,\"messages\":[{\"title\":\"zarnmod\",\"text\":\"\\\"" + JsonEscaped(dir.str()) +
             "/game\\\" holds no ENGINE.exe, so only the mod-patch itself was checked (name the game "
             "directory with "
             "--game)\",\"icon\":\"none\"}],\"state\":null,\"findings\":[],\"errors\":0,\"warnings\":0}\n");

@@ -294,10 +294,13 @@ TEST_F(MainWindowFixture, CharacterOutsideTheCodePageIsRefusedBeforeAddEntryAndS
               "page 1252, the 8-bit code page of mod-patches on this system.");
     EXPECT_TRUE(dialogs.requests.empty()) << "nothing is saved";
 
+#ifndef _WIN32
+    // Outside Windows the code page follows the locale; on Windows it is the system's.
     ScopedLocale russian("ru_RU.UTF-8");
     messages.shown.clear();
     dialogs.answers.push_back(std::nullopt);
     window->cmdSave->click();
     EXPECT_TRUE(messages.shown.empty());
     ASSERT_EQ(dialogs.requests.size(), 1u) << "under a Cyrillic locale the title fits code page 1251";
+#endif
 }

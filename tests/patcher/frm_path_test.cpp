@@ -50,6 +50,16 @@ QStringList TabOrder(QWidget* start) {
     return order;
 }
 
+// The drive list's entry for a folder's place: its drive ("C:") on Windows, the root elsewhere.
+QString RootOf(const std::string& folder) {
+#ifdef _WIN32
+    return QString::fromStdString(folder.substr(0, 2)).toUpper();
+#else
+    (void)folder;
+    return "/";
+#endif
+}
+
 constexpr const char* kInvalidGamePath =
     "Invalid game path. Game executable not found. Please select proper path.";
 
@@ -59,7 +69,7 @@ TEST(FrmPathWindow, StartsInTheWorkingDirectoryWithSelectAsDefault) {
     GamePathDialog d;
     ASSERT_TRUE(d.dialog);
     EXPECT_EQ(d.Dir1()->path(), d.start);
-    EXPECT_EQ(d.Drive1()->currentText(), "/");
+    EXPECT_EQ(d.Drive1()->currentText(), RootOf(d.start));
     EXPECT_EQ(d.Button("cmdSelect")->text(), "Select");
     EXPECT_EQ(d.Button("cmdCancel")->text(), "Cancel");
     EXPECT_TRUE(d.Button("cmdSelect")->isDefault());
@@ -179,7 +189,7 @@ TEST(FrmPathWindow, PlaceThatCannotBeReadReturnsToTheDirectorysPlace) {
     EXPECT_EQ(app.port.Lines(),
               std::vector<std::string>{
                   "Device not ready.: Please insert a disk into drive /media/cd and try again."});
-    EXPECT_EQ(drives->currentText(), "/");
+    EXPECT_EQ(drives->currentText(), RootOf(dir.str()));
     EXPECT_EQ(dialog->findChild<DirListBox*>("Dir1")->path(), dir.str());
 }
 
