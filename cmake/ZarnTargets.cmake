@@ -40,6 +40,11 @@ function(add_unit_test name)
         # whole program is one test, and its own output names each failing case.
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+        if(ZARN_WINEPATH)
+            # Qt's and the compiler's DLLs, and the windows drawn offscreen.
+            set_tests_properties(${name} PROPERTIES
+                ENVIRONMENT "WINEPATH=${ZARN_WINEPATH};QT_QPA_PLATFORM=offscreen")
+        endif()
     else()
         include(GoogleTest)
         gtest_discover_tests(${name}
