@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The Windows leg: the core, the installer's and the maker's logic and their unit tests cross-built
-# with mingw-w64 and run under Wine, in a fresh Wine prefix in a temporary folder that is removed
-# afterwards. Installs what is missing (Debian packages g++-mingw-w64-x86-64, wine64, wine). Prints
+# The Windows leg: everything cross-built with mingw-w64 against a Qt built for it (scripts/windows-qt.sh,
+# which builds it only when its cache is missing), the unit tests and the offscreen window tests run
+# under Wine, in a fresh Wine prefix in a temporary folder that is removed afterwards; then the two
+# Windows packages made and tried under Wine (scripts/windows-package-test.sh). Installs what is
+# missing (Debian packages g++-mingw-w64-x86-64, wine64, wine and those the packages need). Prints
 # how long each step took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +15,8 @@ took() {
     step_start=$SECONDS
 }
 
-packages=(cmake ninja-build googletest g++-mingw-w64-x86-64 wine64 wine)
+packages=(cmake ninja-build googletest g++-mingw-w64-x86-64 wine64 wine
+    nsis zip unzip jq xvfb x11-utils xdotool procps)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -25,6 +28,11 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 took install
+
+echo "== Qt for mingw-w64"
+ZARN_QT_MINGW=$(bash scripts/windows-qt.sh | tail -n1)
+export ZARN_QT_MINGW
+took qt
 
 echo "== mingw build"
 cmake --preset mingw >/dev/null
@@ -64,3 +72,15 @@ took "wine prefix"
 echo "== mingw tests (under Wine)"
 ctest --preset mingw -j "$(nproc)"
 took tests
+
+echo "== windows packages"
+# The server and services of the tests' prefix are done with; the packages get a prefix of their own.
+WINEPREFIX="$prefix" timeout 30 "$wineserver" -k >/dev/null 2>&1 || true
+bash scripts/windows-package.sh build/mingw/packages
+took packages
+if [ ! -x build/ci/cli/zarnmod ]; then
+    cmake --preset ci >/dev/null
+    cmake --build --preset ci --target zarnmod
+fi
+bash scripts/windows-package-test.sh build/mingw/packages build/ci/cli/zarnmod
+took "package tests"
