@@ -83,7 +83,7 @@ Section "Programs" SecPrograms
 
     ; The file type: ".zarn" opens in the installer, shown with its icon.
     WriteRegStr HKLM "Software\Classes\.zarn" "" "${PROGID}"
-    WriteRegStr HKLM "Software\Classes\.zarn" "Content Type" "application/x-zarnholt-mod-patch"
+    WriteRegStr HKLM "Software\Classes\.zarn" "Content Type" "application/x-zarn-mod-patch"
     WriteRegStr HKLM "Software\Classes\${PROGID}" "" "Zarnholt mod-patch"
     WriteRegStr HKLM "Software\Classes\${PROGID}\DefaultIcon" "" '"$INSTDIR\ZarnModPatcher.exe",0'
     WriteRegStr HKLM "Software\Classes\${PROGID}\shell" "" "open"
