@@ -164,6 +164,18 @@ mkdir -p "$unpacked"
 unzip -q "$zip" -d "$unpacked"
 folder=$(ls -d "$unpacked"/ZarnMod-*)
 folder_win="C:\\Portable Tools\\$(basename "$folder")"
+# Each program with its icon and version resource; the window programs without a console window.
+for exe in ZarnModPatcher.exe:2 ZarnModMaker.exe:2 zarnmod.exe:3; do
+    name=${exe%:*}
+    resources=$(x86_64-w64-mingw32-windres -i "$folder/$name" -J coff -O rc)
+    for wanted in "RT_GROUP_ICON" "FILEVERSION $major, $minor, $revision, 0" "\"FileVersion\", \"$version\"" \
+        '"ProductName", "Zarnholt mod tools"' "\"OriginalFilename\", \"$name\""; do
+        grep -qF "$wanted" <<<"$resources" || fail "$name has no $wanted in its resources"
+    done
+    headers=$(x86_64-w64-mingw32-objdump -p "$folder/$name")
+    grep -q "^Subsystem[[:space:]]*0000000${exe#*:}" <<<"$headers" || fail "$name is built for the wrong subsystem"
+done
+echo "   icons and version resources $version; the window programs without a console"
 compare_with_linux "$folder_win\\zarnmod.exe" zip
 # The game directory as "Select Game Directory" stores it, so that the installer starts without the
 # dialog; then its window position, stored on closing.
