@@ -5,7 +5,36 @@
 
 #include <QCommandLineParser>
 
+#include <cstdio>
+#include <iostream>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace zarn {
+namespace {
+
+// A window program on Windows has no console of its own: started from a Command Prompt, what it
+// prints for the command line (help, version, a usage error) goes to that prompt's console, unless
+// its output is redirected anyway. Elsewhere, and for other streams, nothing to do.
+void ToTheCallersConsole([[maybe_unused]] const std::ostream& stream) {
+#ifdef _WIN32
+    if (&stream != &std::cout && &stream != &std::cerr)
+        return;
+    if (::GetFileType(::GetStdHandle(STD_OUTPUT_HANDLE)) != FILE_TYPE_UNKNOWN)
+        return;
+    if (!::AttachConsole(ATTACH_PARENT_PROCESS))
+        return;
+    FILE* reopened = nullptr;
+    (void)::freopen_s(&reopened, "CONOUT$", "w", stdout);
+    (void)::freopen_s(&reopened, "CONOUT$", "w", stderr);
+    std::cout.clear();
+    std::cerr.clear();
+#endif
+}
+
+} // namespace
 
 const WindowProgram kPatcherProgram = {
     "ZarnModPatcher", "MOD-PATCH",
@@ -91,6 +120,7 @@ WindowCommandLine ReadWindowCommandLine(const QStringList& args, const WindowPro
 
     WindowCommandLine result;
     const auto refuse = [&](const QString& problem) {
+        ToTheCallersConsole(err);
         err << program.name << ": " << problem.toStdString() << "\n" << Usage(program);
         result.exitStatus = 2;
         return result;
@@ -98,11 +128,13 @@ WindowCommandLine ReadWindowCommandLine(const QStringList& args, const WindowPro
     if (!parser.parse(args))
         return refuse(parser.errorText());
     if (parser.isSet(help)) {
+        ToTheCallersConsole(out);
         out << Help(program);
         result.exitStatus = 0;
         return result;
     }
     if (parser.isSet(version)) {
+        ToTheCallersConsole(out);
         out << WindowVersionText(program);
         result.exitStatus = 0;
         return result;
