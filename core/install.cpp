@@ -6,6 +6,7 @@
 #include "common/safe_write.h"
 #include "common/text_file.h"
 #include "core/game_paths.h"
+#include "core/record_keeper.h"
 #include "core/splice.h"
 #include "core/support_copy.h"
 
@@ -67,16 +68,22 @@ public:
     Applier(const ModPlan& plan, ModAction action, bool backup, MessagePort& port, ActionOutcome& outcome,
             const ApplyProgress& progress)
         : plan_(plan), install_(action == ModAction::Install), backup_(backup), port_(port),
-          outcome_(outcome), progress_(progress) {}
+          outcome_(outcome), progress_(progress), keeper_(plan, install_, port) {}
 
     void Run() {
         GroupFiles();
+        if (!BeginRecord()) {
+            outcome_.stopped = true;
+            return;
+        }
         if (CopySupportDir() && EditGameFiles())
             Report();
     }
 
 private:
     void GroupFiles();
+    bool BeginRecord();
+    bool FileWritten(std::size_t file) const;
     bool CopySupportDir();
     bool EditGameFiles();
     bool EditBatch(std::size_t first, std::size_t count);
@@ -115,6 +122,7 @@ private:
     std::vector<std::string> editBackupOf_;
     std::vector<std::string> madeFolders_; // of created files
     std::vector<SafeWriteBatch::WriteRequest> requests_;
+    RecordKeeper keeper_;
 };
 
 // The operations grouped by the file they edit as the disk shows it now, and every file's identity
@@ -165,20 +173,48 @@ bool Applier::StopForBackup(const std::string& file, const std::string& error) {
     return false;
 }
 
+// The install record's files are those of the plan; its created files are looked at for layering.
+bool Applier::BeginRecord() {
+    std::vector<RecordKeeper::File> files;
+    for (const EditedFile& file : files_)
+        files.push_back({file.paths.front(), &file.steps});
+    std::vector<std::string> created;
+    if (install_)
+        for (std::size_t m = 1; m < plan_.creates.size(); ++m)
+            created.push_back(plan_.creates[m].path);
+    return keeper_.Begin(files, created);
+}
+
+// Every write of the file's new text is staged and none failed.
+bool Applier::FileWritten(std::size_t file) const {
+    const EditedFile& f = files_[file];
+    return !f.writes.empty() && std::all_of(f.writes.begin(), f.writes.end(),
+                                            [&](std::size_t w) { return bool(edits_.Result(w)); });
+}
+
 bool Applier::CopySupportDir() {
     if (plan_.supportDir.empty())
         return true;
     Writing(SupportSource(plan_));
     SupportCopyFailure failure;
-    if (zarn::CopySupportDir(plan_, backup_, ledger_, failure))
+    SupportCopyLog log;
+    if (zarn::CopySupportDir(plan_, backup_, ledger_, failure, &log)) {
+        for (const SupportCopyLog::File& f : log.files)
+            keeper_.NoteCopied(f.to, f.existed, f.hash);
+        for (const auto& [of, name] : log.backups)
+            keeper_.NoteBackup(of, name);
+        keeper_.NoteFolders(log.folders);
         return true;
+    }
     return failure.forBackup ? StopForBackup(failure.file, failure.error) : StopForSupport(failure.error);
 }
 
 bool Applier::StageBackup(const std::string& of, const std::string& text,
                           const std::optional<platform::FileIdentity>& id) {
-    const std::size_t b = editBackups_.Add(ledger_.TakeName(of), text, WriteTarget::New, PermissionsOf(of));
+    const std::string name = ledger_.TakeName(of);
+    const std::size_t b = editBackups_.Add(name, text, WriteTarget::New, PermissionsOf(of));
     editBackupOf_.push_back(of);
+    keeper_.NoteBackup(of, name);
     ledger_.Mark(id);
     if (!editBackups_.Result(b))
         return StopEditing(of, editBackups_.Result(b).error);
@@ -225,8 +261,7 @@ bool Applier::EditBatch(std::size_t first, std::size_t count) {
             w.read = TryReadFile(file.paths.front(), w.text);
             w.changed = w.read && ChangedSinceLoad(file, w.text);
             if (w.read && !file.steps.ops.empty())
-                w.result =
-                    ApplySplices(wantBackup[i] ? w.text : std::move(w.text), file.steps.splices, w.applied);
+                w.result = keeper_.Apply(first + i, wantBackup[i] ? w.text : std::move(w.text), w.applied);
         },
         1);
     for (std::size_t i = 0; i < count; ++i) {
@@ -295,9 +330,11 @@ bool Applier::StageCreates() {
         }
         created.write = edits_.Size() + requests_.size();
         requests_.push_back({path, text, WriteTarget::CreateOrReplace, std::nullopt});
+        keeper_.NoteCreated(path, created.id.has_value(), text);
     }
     edits_.AddAll(requests_);
     requests_.clear();
+    keeper_.NoteFolders(madeFolders_);
     return true;
 }
 
@@ -309,7 +346,18 @@ bool Applier::PublishEdits() {
     editBackups_.Publish();
     if (std::size_t b = editBackups_.FirstFailure(); b < editBackups_.Size())
         return StopEditing(editBackupOf_[b], editBackups_.Result(b).error);
+    // The record goes in the same batch as the files it describes: both are on disk, or neither.
+    const auto written = [this](std::size_t file) { return FileWritten(file); };
+    if (std::string error; !keeper_.Stage(edits_, written, error)) {
+        edits_.Abort();
+        RemoveFolders(madeFolders_);
+        port_.Show("The install record could not be written: " + error + "\n" + StopNote(),
+                   "Error: Record Not Written", Icon::Critical, Buttons::Ok);
+        outcome_.stopped = true;
+        return false;
+    }
     edits_.Publish();
+    keeper_.Correct(edits_, written);
     return true;
 }
 
@@ -378,6 +426,16 @@ void Applier::ReportDeletions() {
 void Applier::Report() {
     std::vector<std::pair<long, std::string>> failures = Failures();
     ReportDeletions();
+    if (const std::vector<std::string> changed = keeper_.ChangedSinceInstall(); !changed.empty()) {
+        std::string text = changed.size() == 1
+                               ? "This file changed since the install, so its text was put back "
+                                 "where it was first found, not where the install put it:"
+                               : "These files changed since the install, so their text was put "
+                                 "back where it was first found, not where the install put it:";
+        for (const std::string& f : changed)
+            text += "\n" + Quoted(f);
+        port_.Show(text, kInstallerTitle, Icon::None, Buttons::Ok);
+    }
     if (failures.empty()) {
         port_.Show(install_ ? "Install Completed" : "Un-Install Completed", kInstallerTitle, Icon::None,
                    Buttons::Ok);

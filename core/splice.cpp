@@ -13,13 +13,15 @@ constexpr std::size_t npos = std::string_view::npos;
 
 // The plain way: every splice searches the text as the one before left it.
 void SpliceInOrder(std::string& text, const std::vector<Splice>& splices, std::size_t from,
-                   std::vector<bool>& applied) {
+                   std::vector<bool>& applied, std::vector<SpliceEdit>* edits) {
     for (std::size_t i = from; i < splices.size(); ++i) {
         const std::size_t at = FindFirstOccurrences(text, {splices[i].from})[0];
         if (at == npos)
             continue;
         text.replace(at, splices[i].from.size(), splices[i].to);
         applied[i] = true;
+        if (edits)
+            edits->push_back({i, at});
     }
 }
 
@@ -68,7 +70,7 @@ public:
 
     // Applies the splices from the first on; returns the first one the plain way must take over (the
     // number of splices when none).
-    std::size_t Run(std::vector<bool>& applied) {
+    std::size_t Run(std::vector<bool>& applied, std::vector<SpliceEdit>* edits) {
         for (std::size_t i = 0; i < splices_.size(); ++i) {
             if (laterFound_[i])
                 return i;
@@ -83,6 +85,8 @@ public:
             const std::size_t current = at + static_cast<std::size_t>(shifts_.Before(at));
             shifts_.Add(at, change);
             applied[i] = true;
+            if (edits)
+                edits->push_back({i, current});
             if (i + 1 < splices_.size())
                 LookAround(i, at, current);
         }
@@ -214,18 +218,19 @@ private:
 
 } // namespace
 
-std::string ApplySplices(std::string text, const std::vector<Splice>& splices, std::vector<bool>& applied) {
+std::string ApplySplices(std::string text, const std::vector<Splice>& splices, std::vector<bool>& applied,
+                         std::vector<SpliceEdit>* edits) {
     applied.assign(splices.size(), false);
     const bool placeable = splices.size() > 1 && std::none_of(splices.begin(), splices.end(),
                                                               [](const Splice& s) { return s.from.empty(); });
     if (!placeable) {
-        SpliceInOrder(text, splices, 0, applied);
+        SpliceInOrder(text, splices, 0, applied, edits);
         return text;
     }
     PlacedSplices placed(text, splices);
-    const std::size_t plainFrom = placed.Run(applied);
+    const std::size_t plainFrom = placed.Run(applied, edits);
     std::string result = placed.Text();
-    SpliceInOrder(result, splices, plainFrom, applied);
+    SpliceInOrder(result, splices, plainFrom, applied, edits);
     return result;
 }
 

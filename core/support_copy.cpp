@@ -1,5 +1,6 @@
 #include "core/support_copy.h"
 
+#include "common/hash64.h"
 #include "common/safe_write.h"
 #include "common/text_file.h"
 
@@ -11,8 +12,9 @@ namespace {
 // One copy of the support directory: the copies and backups staged, then put on disk together.
 class SupportCopy {
 public:
-    SupportCopy(const ModPlan& plan, bool backup, BackupLedger& ledger, SupportCopyFailure& failure)
-        : plan_(plan), backup_(backup), ledger_(ledger), failure_(failure) {}
+    SupportCopy(const ModPlan& plan, bool backup, BackupLedger& ledger, SupportCopyFailure& failure,
+                SupportCopyLog* log)
+        : plan_(plan), backup_(backup), ledger_(ledger), failure_(failure), log_(log) {}
     bool Run();
 
 private:
@@ -31,6 +33,8 @@ private:
     const bool backup_;
     BackupLedger& ledger_;
     SupportCopyFailure& failure_;
+    SupportCopyLog* log_;
+    SupportCopyLog staged_;
     SafeWriteBatch backups_, copies_;
     std::vector<std::string> backupOf_; // the original of every backup item
     std::vector<std::string> made_;     // folders
@@ -66,6 +70,8 @@ bool SupportCopy::Stage(const SupportEntry& entry) {
         copies_.Add(entry.to, content, WriteTarget::CreateOrReplace, WritableCopyPermissionsOf(entry.from));
     if (!copies_.Result(copy))
         return Stop(false, entry.to, copies_.Result(copy).error);
+    if (log_)
+        staged_.files.push_back({entry.to, id.has_value(), Hash64(content)});
     if (!backup_ || !id || ledger_.Has(id))
         return true;
     std::string old;
@@ -73,8 +79,10 @@ bool SupportCopy::Stage(const SupportEntry& entry) {
         return Stop(true, entry.to, read.error);
     if (old == content)
         return true;
-    const std::size_t b =
-        backups_.Add(ledger_.TakeName(entry.to), old, WriteTarget::New, PermissionsOf(entry.to));
+    const std::string name = ledger_.TakeName(entry.to);
+    const std::size_t b = backups_.Add(name, old, WriteTarget::New, PermissionsOf(entry.to));
+    if (log_)
+        staged_.backups.emplace_back(entry.to, name);
     backupOf_.push_back(entry.to);
     if (!backups_.Result(b))
         return Stop(true, entry.to, backups_.Result(b).error);
@@ -97,6 +105,10 @@ bool SupportCopy::Publish() {
         failure_ = {false, "", copies_.Result(c).error};
         return false;
     }
+    if (log_) {
+        staged_.folders = made_;
+        *log_ = std::move(staged_);
+    }
     return true;
 }
 
@@ -118,8 +130,9 @@ std::string BackupNameAvoiding(const std::string& path, const std::set<std::stri
     return name;
 }
 
-bool CopySupportDir(const ModPlan& plan, bool backup, BackupLedger& ledger, SupportCopyFailure& failure) {
-    return SupportCopy(plan, backup, ledger, failure).Run();
+bool CopySupportDir(const ModPlan& plan, bool backup, BackupLedger& ledger, SupportCopyFailure& failure,
+                    SupportCopyLog* log) {
+    return SupportCopy(plan, backup, ledger, failure, log).Run();
 }
 
 } // namespace zarn

@@ -3,9 +3,12 @@
 #include "common/platform_file.h"
 #include "core/mod_plan.h"
 
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zarn {
 
@@ -43,6 +46,18 @@ struct SupportCopyFailure {
 // so a failure anywhere before that changes nothing (folders made are removed again); the backups
 // are on disk before any original is replaced. False with the failure otherwise; only a rename that
 // fails after others were made leaves those in place.
-bool CopySupportDir(const ModPlan& plan, bool backup, BackupLedger& ledger, SupportCopyFailure& failure);
+// With `log`, a copy that went through tells what it wrote there.
+struct SupportCopyLog {
+    struct File {
+        std::string to;
+        bool existed = false;
+        std::uint64_t hash = 0; // of the bytes copied
+    };
+    std::vector<File> files;
+    std::vector<std::string> folders;                         // made, outermost first
+    std::vector<std::pair<std::string, std::string>> backups; // of, backup
+};
+bool CopySupportDir(const ModPlan& plan, bool backup, BackupLedger& ledger, SupportCopyFailure& failure,
+                    SupportCopyLog* log = nullptr);
 
 } // namespace zarn

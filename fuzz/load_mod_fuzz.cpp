@@ -6,7 +6,9 @@
 // applying its operations in order, each one spliced in or left out; a created file its block text;
 // a copied file the support directory's copy; a backup the content its file had. Nothing else may
 // appear there (no temporary file left behind).
+#include "common/hash64.h"
 #include "core/install.h"
+#include "core/install_record.h"
 #include "core/lint.h"
 #include "core/load_mod.h"
 #include "fuzz_support.h"
@@ -180,10 +182,29 @@ bool BackupOf(const std::string& rel, std::string& source) {
     return true;
 }
 
+// The install record, whole and in step with the files it says the programs wrote last.
+void CheckRecord(const Tree& after, const std::string& rel, const std::string& content) {
+    if (rel == "game/.zarnmod/")
+        return;
+    if (rel != "game/.zarnmod/record.txt")
+        Fail(("stray file in the programs' folder: " + rel).c_str(), __FILE__, __LINE__);
+    InstallRecord record;
+    std::string problem;
+    ZARN_CHECK(ParseRecord(content, record, problem));
+    for (const RecordedState& state : record.states) {
+        auto file = after.find("game/" + state.file);
+        ZARN_CHECK(file != after.end() && Hash64(file->second) == state.hash);
+    }
+}
+
 void CheckClick(const Tree& before, const Tree& after, const Allowed& allowed) {
     for (const auto& [rel, content] : before)
         ZARN_CHECK(after.count(rel) == 1); // nothing is removed
     for (const auto& [rel, content] : after) {
+        if (rel.compare(0, 14, "game/.zarnmod/") == 0) {
+            CheckRecord(after, rel, content);
+            continue;
+        }
         auto old = before.find(rel);
         if (old != before.end() && old->second == content)
             continue;
@@ -233,7 +254,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool backup = size % 2 == 0;
     const bool clicked = view.Enabled;
     for (int click = 0; click < 2 && view.Enabled; ++click) {
-        const Allowed allowed = AllowedAfterClick(f, before, mod, view.Action == "Install");
+        Allowed allowed = AllowedAfterClick(f, before, mod, view.Action == "Install");
+        // An un-install that finds its files as the install left them puts back what was there.
+        if (view.Action != "Install")
+            for (const auto& [rel, content] : f.tree)
+                allowed.Add(rel, content);
         cmdMOD_Click(f.patch.string(), f.game.string(), backup, port, mod, view);
         const Tree after = Snapshot(f.root);
         CheckClick(before, after, allowed);

@@ -124,10 +124,7 @@ TEST(NamesFromWindows, PatchNamesFindEditCreateAndBackUpTheFilesWineNamed) {
         EXPECT_EQ(ReadBytes(Named(s.gameDir, "PROGRAM/" + l.editedUtf8 + ".txt")), "nights = 12;\r\n");
         EXPECT_EQ(ReadBytes(Named(s.gameDir, "PROGRAM/" + l.editedUtf8 + ".txt.bak")), "nights = 8;\r\n");
         EXPECT_EQ(ReadBytes(Named(s.gameDir, "PROGRAM/" + l.createdUtf8 + "/sky.txt")), "stars = 400");
-        std::size_t files = 0;
-        for (const auto& entry : fs::recursive_directory_iterator(s.gameDir))
-            files += entry.is_regular_file();
-        EXPECT_EQ(files, 4u)
+        EXPECT_EQ(ReadTree(s.gameDir).size(), 4u)
             << "ENGINE.exe, the file, its backup, the created file: nothing under other names";
         EXPECT_EQ(s.view.Status, kStatusAlreadyInstalled);
     }

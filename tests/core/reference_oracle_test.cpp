@@ -269,9 +269,13 @@ std::vector<Snapshot> ThreeSteps(bool real, const fs::path& gameDir, const Tree&
         if (step == 0)
             real ? LoadMod(patchPath, game, port, mod, view)
                  : reference::LoadMod(patchPath, game, port, mod, view);
-        else
-            real ? cmdMOD_Click(patchPath, game, false, port, mod, view)
-                 : reference::cmdMOD_Click(patchPath, game, port, mod, view);
+        else if (real) {
+            // The step-by-step way is that of a game without an install record.
+            fs::remove_all(gameDir / ".zarnmod", ec);
+            cmdMOD_Click(patchPath, game, false, port, mod, view);
+        } else {
+            reference::cmdMOD_Click(patchPath, game, port, mod, view);
+        }
         steps.push_back({port.shown, view, mod, ReadTree(gameDir)});
     }
     return steps;

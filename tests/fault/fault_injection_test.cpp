@@ -4,6 +4,8 @@
 // old or new (never torn, empty or a temporary left behind), the completion message only when the job was
 // done, a message and a failing exit status otherwise, and clicking the button again once the fault has
 // cleared finishes the job.
+#include "common/hash64.h"
+#include "core/install_record.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +26,42 @@ namespace {
 
 const char* const kKinds[] = {"open", "read", "write", "fsync", "rename", "close"};
 
-// The game tree with its folders: a folder's path ends with "/".
+constexpr const char* kRecord = "game/.zarnmod/record.txt";
+
+// The game tree with its folders and the install record: a folder's path ends with "/".
 Tree Snapshot(const fs::path& root) {
-    return ReadTree(root, true);
+    return ReadTree(root, true, true);
+}
+
+// The tree without the programs' own folder.
+Tree GameOnly(const Tree& tree) {
+    Tree out;
+    for (const auto& [rel, content] : tree)
+        if (rel.rfind("game/.zarnmod/", 0) != 0)
+            out.emplace(rel, content);
+    return out;
+}
+
+// The install record, when there is one, is whole and in step with the files it names: every file it
+// says the programs wrote last holds what they wrote; no temporary is left beside it.
+template <typename Problem> void CheckRecord(const Tree& tree, Problem problem) {
+    for (const auto& [rel, content] : tree)
+        if (rel.rfind("game/.zarnmod/", 0) == 0 && rel != "game/.zarnmod/" && rel != kRecord)
+            problem("stray file in the programs' folder: " + rel);
+    auto record = tree.find(kRecord);
+    if (record == tree.end())
+        return;
+    zarn::InstallRecord parsed;
+    std::string why;
+    if (!zarn::ParseRecord(record->second, parsed, why)) {
+        problem("the install record is damaged: " + why);
+        return;
+    }
+    for (const zarn::RecordedState& state : parsed.states) {
+        auto file = tree.find("game/" + state.file);
+        if (file == tree.end() || zarn::Hash64(file->second) != state.hash)
+            problem("the install record is out of step with " + state.file);
+    }
 }
 
 void Restore(const fs::path& root, const Tree& tree) {
@@ -155,8 +190,9 @@ protected:
         const ChildRun clean = Zarnmod(command);
         ASSERT_EQ(clean.exitCode, 0) << clean.err;
         ASSERT_NE(clean.err.find(completed), std::string::npos) << clean.err;
-        const Tree done = Snapshot(root_);
+        const Tree done = GameOnly(Snapshot(root_));
         const Tree doneFiles = WithoutBackups(done);
+        const Tree beforeFiles = GameOnly(before);
         const std::string doneStatus = clean.out;
 
         std::vector<std::string> problems;
@@ -178,8 +214,10 @@ protected:
                             std::to_string(run.exitCode) + ")");
                     continue;
                 }
-                const Tree after = Snapshot(root_);
-                CheckState(before, done, after, problem);
+                const Tree withRecord = Snapshot(root_);
+                const Tree after = GameOnly(withRecord);
+                CheckState(beforeFiles, done, after, problem);
+                CheckRecord(withRecord, problem);
                 const bool jobDone = WithoutBackups(after) == doneFiles;
                 const bool saysCompleted = run.err.find(completed) != std::string::npos;
                 if (saysCompleted && !jobDone)
@@ -194,7 +232,8 @@ protected:
                 std::string action = ActionOf(Zarnmod("status").out);
                 if (command == "uninstall" && action == "Install") {
                     const ChildRun reinstall = Zarnmod("install");
-                    if (reinstall.exitCode != 0 || WithoutBackups(Snapshot(root_)) != WithoutBackups(before))
+                    if (reinstall.exitCode != 0 ||
+                        WithoutBackups(GameOnly(Snapshot(root_))) != WithoutBackups(beforeFiles))
                         problem("installing again after a partly failed un-install did not restore the "
                                 "installed state:\n" +
                                 reinstall.err);
@@ -205,8 +244,10 @@ protected:
                     continue;
                 }
                 const ChildRun again = Zarnmod(command);
-                const Tree final = Snapshot(root_);
-                CheckState(before, done, final, problem);
+                const Tree finalWithRecord = Snapshot(root_);
+                const Tree final = GameOnly(finalWithRecord);
+                CheckState(beforeFiles, done, final, problem);
+                CheckRecord(finalWithRecord, problem);
                 if (again.exitCode != 0 || again.err.find(completed) == std::string::npos ||
                     WithoutBackups(final) != doneFiles || again.out != doneStatus)
                     problem("a second click without the fault did not finish the job:\n" + again.err +

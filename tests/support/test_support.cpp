@@ -137,10 +137,14 @@ void WriteBytes(const std::filesystem::path& path, const std::string& content) {
     out << content;
 }
 
-Tree ReadTree(const std::filesystem::path& root, bool listFolders) {
+Tree ReadTree(const std::filesystem::path& root, bool listFolders, bool withRecord) {
     namespace fs = std::filesystem;
     Tree tree;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        if (!withRecord && it->is_directory() && it->path().filename() == ".zarnmod") {
+            it.disable_recursion_pending();
+            continue;
+        }
         std::string relative = platform::FromFsPath(fs::relative(it->path(), root));
 #ifdef _WIN32
         std::replace(relative.begin(), relative.end(), '\\', '/');

@@ -113,7 +113,8 @@ void WriteBytes(const std::filesystem::path& path, const std::string& content);
 // system's 8-bit text) and its bytes; folders, where asked for, by their path and a final "/" with
 // no bytes.
 using Tree = std::map<std::string, std::string>;
-Tree ReadTree(const std::filesystem::path& root, bool listFolders = false);
+// The programs' own folder (.zarnmod, the install record) is left out unless `withRecord`.
+Tree ReadTree(const std::filesystem::path& root, bool listFolders = false, bool withRecord = false);
 // Writes the tree's folders and files below root, making root and the folders; what else root holds
 // stays.
 void WriteTree(const std::filesystem::path& root, const Tree& tree);

@@ -1,0 +1,167 @@
+#include "core/record_places.h"
+
+#include <algorithm>
+
+namespace zarn {
+namespace {
+
+enum class Where { Before, After, Touched };
+
+// Where a step lies to the bytes [p, p + length) of the text before it.
+Where WhereIs(const EditStep& step, std::uint64_t p, std::uint64_t length) {
+    if (step.del == 0) {
+        if (step.at <= p)
+            return Where::Before;
+        return step.at >= p + length ? Where::After : Where::Touched;
+    }
+    if (step.at + step.del <= p)
+        return Where::Before;
+    return step.at >= p + length ? Where::After : Where::Touched;
+}
+
+void AddDependency(RecordedPatch& own, long id) {
+    if (id > 0 && id != own.id &&
+        std::find(own.dependsOn.begin(), own.dependsOn.end(), id) == own.dependsOn.end())
+        own.dependsOn.push_back(id);
+}
+
+// The recorded splices of a file, in every entry, with their owners.
+struct FileSplices {
+    std::vector<std::pair<RecordedPatch*, RecordedSplice*>> all;
+};
+
+FileSplices SplicesOf(InstallRecord& record, const std::string& file) {
+    FileSplices out;
+    for (RecordedPatch& p : record.patches)
+        for (RecordedSplice& s : p.splices)
+            if (s.file == file)
+                out.all.emplace_back(&p, &s);
+    return out;
+}
+
+} // namespace
+
+void KeepInStep(InstallRecord& record, RecordedPatch* own, const std::string& file,
+                const std::vector<EditStep>& steps, bool install) {
+    const long ownId = own ? own->id : 0;
+    // The entry's new splices go to the end of its list once every step is made, so that the pointers
+    // into the lists stay valid meanwhile.
+    std::vector<RecordedSplice> added;
+    std::vector<RecordedSplice*> removed;
+    FileSplices splices = SplicesOf(record, file);
+    for (const EditStep& step : steps) {
+        const long long change = static_cast<long long>(step.ins) - static_cast<long long>(step.del);
+        RecordedSplice* reversed = nullptr;
+        if (!install && own)
+            for (auto& [owner, s] : splices.all)
+                if (owner == own && s->op == step.op &&
+                    std::find(removed.begin(), removed.end(), s) == removed.end())
+                    reversed = s;
+        auto move = [&](RecordedSplice& s, RecordedPatch* owner) {
+            if (s.changedBy != 0)
+                return;
+            switch (WhereIs(step, s.place, s.length)) {
+            case Where::Before:
+                s.place = static_cast<std::uint64_t>(static_cast<long long>(s.place) + change);
+                break;
+            case Where::After:
+                break;
+            case Where::Touched:
+                if (install && own && owner != own) {
+                    s.changedBy = ownId;
+                    s.changedOp = step.op;
+                    s.offset = static_cast<std::int64_t>(s.place) - static_cast<std::int64_t>(step.at);
+                    AddDependency(*own, owner->id);
+                } else {
+                    s.changedBy = kChangedOtherwise;
+                }
+                break;
+            }
+        };
+        for (auto& [owner, s] : splices.all)
+            if (s != reversed)
+                move(*s, owner);
+        for (RecordedSplice& s : added)
+            move(s, own);
+        if (install) {
+            RecordedSplice s;
+            s.file = file;
+            s.op = step.op;
+            s.place = step.at;
+            s.length = step.ins;
+            s.beforeHash = step.beforeHash;
+            s.afterHash = step.afterHash;
+            added.push_back(s);
+            continue;
+        }
+        if (reversed)
+            removed.push_back(reversed);
+        // What the reversed step held of other entries comes back where it stood in the text put back;
+        // a step reversed elsewhere cannot tell where that is.
+        for (auto& [owner, s] : splices.all) {
+            if (s->changedBy != ownId || ownId == 0 || s->changedOp != step.op)
+                continue;
+            const long long place = static_cast<long long>(step.at) + s->offset;
+            if (step.exact && place >= 0 &&
+                static_cast<std::uint64_t>(place) + s->length <= step.at + step.ins) {
+                s->place = static_cast<std::uint64_t>(place);
+                s->changedBy = 0;
+                s->changedOp = 0;
+                s->offset = 0;
+            } else {
+                s->changedBy = kChangedOtherwise;
+            }
+        }
+    }
+    if (own && !removed.empty())
+        own->splices.erase(std::remove_if(own->splices.begin(), own->splices.end(),
+                                          [&](const RecordedSplice& s) {
+                                              return std::find(removed.begin(), removed.end(), &s) !=
+                                                     removed.end();
+                                          }),
+                           own->splices.end());
+    if (own)
+        own->splices.insert(own->splices.end(), added.begin(), added.end());
+}
+
+void MarkChangedOtherwise(InstallRecord& record, const std::string& file) {
+    for (RecordedPatch& p : record.patches)
+        for (RecordedSplice& s : p.splices)
+            if (s.file == file && s.changedBy == 0)
+                s.changedBy = kChangedOtherwise;
+}
+
+std::string SpliceAtPlaces(const std::string& text, const std::vector<EditStep>& steps,
+                           const std::vector<std::string_view>& texts) {
+    std::string out;
+    std::size_t size = text.size();
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        size = size - steps[i].del + texts[i].size();
+    out.reserve(size);
+    std::size_t done = 0;
+    for (std::size_t i = steps.size(); i-- > 0;) {
+        const EditStep& s = steps[i];
+        out.append(text, done, s.at - done);
+        out.append(texts[i]);
+        done = s.at + s.del;
+    }
+    out.append(text, done);
+    return out;
+}
+
+std::vector<long> DependentsOf(const InstallRecord& record, long id) {
+    std::vector<long> out;
+    for (const RecordedPatch& p : record.patches) {
+        if (p.id == id || !p.installed)
+            continue;
+        bool depends = std::find(p.dependsOn.begin(), p.dependsOn.end(), id) != p.dependsOn.end();
+        if (const RecordedPatch* self = record.Find(id))
+            for (const RecordedSplice& s : self->splices)
+                depends = depends || s.changedBy == p.id;
+        if (depends)
+            out.push_back(p.id);
+    }
+    return out;
+}
+
+} // namespace zarn
