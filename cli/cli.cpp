@@ -4,6 +4,7 @@
 #include "cli/json_writer.h"
 #include "cli/lint_command.h"
 #include "cli/make_command.h"
+#include "cli/record_command.h"
 #include "cli/report.h"
 #include "common/code_page.h"
 #include "common/platform_file.h"
@@ -163,6 +164,24 @@ int Make(const CliOptions& options, std::ostream& out, std::ostream& err) {
     return made.written ? 0 : 1;
 }
 
+int List(const CliOptions& options, std::ostream& out, std::ostream& err, SettingsStore& settings) {
+    const std::string gamePath = GamePathOf(options, settings);
+    Report report(err, options.json);
+    WarnUnlessGame(gamePath, report);
+    return ListCommand(gamePath, out, report);
+}
+
+int Restore(const CliOptions& options, std::ostream& out, std::ostream& err, SettingsStore& settings) {
+    const std::string gamePath = GamePathOf(options, settings);
+    Report report(err, options.json);
+    if (!RefuseUnlessGame(gamePath, report)) {
+        if (report.Json())
+            out << "{" << report.JsonHead() << ",\"state\":\"refused\",\"restored\":[],\"kept\":[]}\n";
+        return 1;
+    }
+    return RestoreCommand(options, gamePath, out, report);
+}
+
 int Lint(const CliOptions& options, std::ostream& out, std::ostream& err, SettingsStore& settings) {
     Report report(err, options.json);
     return LintCommand(options.operand, options.game, out, report, settings);
@@ -195,6 +214,10 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return Diff(options, out, err, settings);
     if (options.command == "make")
         return Make(options, out, err);
+    if (options.command == "list")
+        return List(options, out, err, settings);
+    if (options.command == "restore")
+        return Restore(options, out, err, settings);
     return Lint(options, out, err, settings);
 }
 

@@ -12,7 +12,7 @@
 namespace zarn {
 namespace {
 
-enum OptionId { kGame, kNoBackup, kUninstall, kOutput, kForce, kJson, kHelp, kVersion, kOptionCount };
+enum OptionId { kGame, kNoBackup, kUninstall, kAll, kOutput, kForce, kJson, kHelp, kVersion, kOptionCount };
 
 struct OptionSpec {
     const char* shortName; // "-o", or nullptr
@@ -28,6 +28,7 @@ constexpr OptionSpec kOptions[kOptionCount] = {
      "stored)"},
     {nullptr, "--no-backup", nullptr, "make no backup copies of the edited game files"},
     {nullptr, "--uninstall", nullptr, "show what uninstall would write, instead of install"},
+    {nullptr, "--all", nullptr, "restore every installed mod-patch, the newest first"},
     {"-o", "--output", "OUT.zarn", "the mod-patch to write"},
     {nullptr, "--force", nullptr, "replace OUT.zarn when it exists (never the manifest itself)"},
     {nullptr, "--json", nullptr, "print the result as one JSON object on stdout, the messages included"},
@@ -89,6 +90,34 @@ const std::vector<CommandSpec>& Commands() {
          "holds no ENGINE.exe.",
          "0 when every step succeeded and the mod-patch can still be installed or un-installed, 1 "
          "otherwise, 2 for a usage error."},
+        {"list",
+         nullptr,
+         false,
+         nullptr,
+         {kGame, kJson},
+         {},
+         "list the mod-patches installed into the game, from its install record",
+         "Lists the mod-patches installed into the game directory, as its install record "
+         "(.zarnmod/record.txt) holds them, in the order of their installation: each with its title, "
+         "its mod-patch file, the time of its install, what it depends on, and the files it touched, "
+         "each unchanged, changed by hand or changed by a later mod-patch. Nothing is written.",
+         "0 when the record was read (an empty list included), 1 when it cannot be read, 2 for a "
+         "usage error."},
+        {"restore",
+         "PATCH",
+         true,
+         nullptr,
+         {kAll, kGame, kJson},
+         {},
+         "take the game back to how it was before the mod-patch was installed",
+         "Takes the game back to how it was before the mod-patch was installed, from the install "
+         "record: its edits are turned back at their recorded places, the files it created or copied "
+         "are removed where unchanged since (changed ones are kept and named), the files they had "
+         "replaced come back from their backups, and its entry leaves the record. Refused, with "
+         "nothing changed, while a later mod-patch depends on it. With --all, every recorded mod-patch "
+         "is restored, the newest first, and the backups they made are removed.",
+         "0 when the restore changed the game back completely, 1 when it was refused, failed, or "
+         "kept files, 2 for a usage error."},
         {"lint",
          "PATCH",
          false,
@@ -256,6 +285,10 @@ bool Check(const std::vector<std::string>& extras, const std::vector<CLI::Option
                       kOptions[id].value;
             return false;
         }
+    if (command->name == std::string("restore") && options.operand.empty() == !options.all) {
+        problem = options.all ? "restore takes PATCH or --all, not both" : "no mod-patch given (or --all)";
+        return false;
+    }
     if (command->name == std::string("help") && !options.operand.empty() && !FindCommand(options.operand)) {
         problem = "unknown command " + options.operand;
         return false;
@@ -281,9 +314,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, CliOptions& options,
     };
     given[kGame] = app.add_option(name(kGame), game);
     given[kOutput] = app.add_option(name(kOutput), options.output);
-    bool* flags[] = {&options.noBackup, &options.uninstall, &options.force,
+    bool* flags[] = {&options.noBackup, &options.uninstall, &options.all,    &options.force,
                      &options.json,     &options.help,      &options.version};
-    const OptionId flagIds[] = {kNoBackup, kUninstall, kForce, kJson, kHelp, kVersion};
+    const OptionId flagIds[] = {kNoBackup, kUninstall, kAll, kForce, kJson, kHelp, kVersion};
     for (std::size_t i = 0; i < std::size(flagIds); ++i)
         given[flagIds[i]] = app.add_flag(name(flagIds[i]), *flags[i])->disable_flag_override();
     for (CLI::Option* option : given)
@@ -294,7 +327,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CliOptions& options,
         CLI::App* sub = app.add_subcommand(c.name);
         sub->set_help_flag();
         sub->fallthrough();
-        sub->add_option(c.operand, options.operand);
+        if (c.operand)
+            sub->add_option(c.operand, options.operand);
         commands[c.name] = sub;
     }
     app.require_subcommand(0, 1);
@@ -335,7 +369,7 @@ std::string HelpText() {
     out += "\nExit status:\n"
            "  0  status, install, uninstall: the mod-patch can (still) be installed or\n"
            "     un-installed, and every step succeeded; lint: no error; diff: printed;\n"
-           "     make: written\n"
+           "     make: written; list: the record read; restore: restored completely\n"
            "  1  otherwise\n"
            "  2  usage error\n\n"
            "Run \"zarnmod help COMMAND\" for more on one command.\n";

@@ -12,7 +12,7 @@ struct CliOptions {
     std::string operand; // PATCH, MANIFEST.json, or for help the command asked about; empty when none
     std::optional<std::string> game;
     std::string output; // make: -o OUT.zarn
-    bool json = false, noBackup = false, uninstall = false, force = false;
+    bool json = false, noBackup = false, uninstall = false, force = false, all = false;
     bool help = false, version = false;
 };
 

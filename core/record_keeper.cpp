@@ -336,10 +336,12 @@ InstallRecord RecordKeeper::Next(const std::function<bool(std::size_t)>& written
         own->time = time_;
         own->installed = true;
         NoteFilesInto(*own);
-    } else if (own && own->splices.empty()) {
+    } else if (own && std::none_of(own->splices.begin(), own->splices.end(),
+                                   [](const RecordedSplice& s) { return s.length > 0; })) {
+        // Its deletions are left by the un-install; only a restore can put their text back.
         own->installed = false;
         own->dependsOn.clear();
-        if (own->files.empty() && own->backups.empty() && own->folders.empty())
+        if (own->splices.empty() && own->files.empty() && own->backups.empty() && own->folders.empty())
             next.patches.erase(next.patches.begin() + (own - next.patches.data()));
     }
     return next;
