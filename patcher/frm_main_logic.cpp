@@ -4,6 +4,7 @@
 #include "core/game_detect.h"
 #include "core/game_paths.h"
 #include "core/install.h"
+#include "core/record_summary.h"
 
 #include <charconv>
 #include <cmath>
@@ -146,6 +147,10 @@ void FrmMainLogic::Form_Unload(int left, int top) {
 
 ModPreview FrmMainLogic::Preview() const {
     return PreviewModAction(mod_.Plan, ActionOf(view_.Action));
+}
+
+std::vector<std::string> FrmMainLogic::RecordInfo() const {
+    return RecordLinesFor(mod_.Plan.gamePath, mod_.Plan.modFileName);
 }
 
 } // namespace zarn

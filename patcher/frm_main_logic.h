@@ -84,6 +84,8 @@ public:
     // What the action button would change now, worked out without writing anything: an install or
     // an un-install as its caption tells (ActionOf).
     ModPreview Preview() const;
+    // What the game's install record knows of the open mod-patch, for the details window.
+    std::vector<std::string> RecordInfo() const;
     // Stores the window's position (its frame's outer corner): Left, then Top; nothing where windows
     // cannot be placed.
     void Form_Unload(int left, int top);

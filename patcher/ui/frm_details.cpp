@@ -47,6 +47,12 @@ FrmDetails::FrmDetails(QWidget* owner) : QDialog(owner) {
     lblAction->setObjectName("lblAction");
     lblAction->setTextFormat(Qt::PlainText);
 
+    lblRecord = new QLabel(this);
+    lblRecord->setObjectName("lblRecord");
+    lblRecord->setTextFormat(Qt::PlainText);
+    lblRecord->setWordWrap(true);
+    lblRecord->setAccessibleName("Install record");
+
     lstDetails = new QTreeWidget(this);
     lstDetails->setObjectName("lstDetails");
     lstDetails->setColumnCount(3);
@@ -82,6 +88,7 @@ FrmDetails::FrmDetails(QWidget* owner) : QDialog(owner) {
     split->setStretchFactor(1, 2);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblAction);
+    layout->addWidget(lblRecord);
     layout->addWidget(split, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
@@ -115,6 +122,15 @@ void FrmDetails::ShowPreview(ModPreview preview) {
 // What the action would do, or why it cannot run; the reasons name paths.
 void FrmDetails::ShowCaption() {
     lblAction->setText(FromNative(DetailsCaption(preview_)));
+}
+
+// The install record's lines: native text (the titles are turned into it already).
+void FrmDetails::ShowRecord(const std::vector<std::string>& lines) {
+    QStringList shown;
+    for (const std::string& line : lines)
+        shown << FromNative(line);
+    lblRecord->setText(shown.join('\n'));
+    lblRecord->setVisible(!lines.empty());
 }
 
 int FrmDetails::CurrentRow() const {

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QDialog>
 #include <QPalette>
+#include <string>
 #include <vector>
 
 class QLabel;
@@ -24,6 +25,8 @@ public:
     explicit FrmDetails(QWidget* owner);
     // Shows a preview anew: its rows, the first one selected.
     void ShowPreview(ModPreview preview);
+    // What the game's install record knows of the mod-patch, one line each (RecordLinesFor).
+    void ShowRecord(const std::vector<std::string>& lines);
 
     // The backgrounds of added, removed and hunk lines: the palette's base colour tinted towards
     // green, red and blue, by more on a dark base than on a light one; the palette's text stays
@@ -43,6 +46,7 @@ private:
     ModPreview preview_;
     std::vector<DetailsRow> rows_;
     QLabel* lblAction;
+    QLabel* lblRecord;
     QTreeWidget* lstDetails;
     QTextEdit* txtDiff;
     QPushButton* cmdClose;

@@ -126,6 +126,7 @@ void FrmMain::ShowDetails() {
         frmDetails_->setAttribute(Qt::WA_DeleteOnClose);
     }
     frmDetails_->ShowPreview(logic_.Preview());
+    frmDetails_->ShowRecord(logic_.RecordInfo());
     ShowInFront(frmDetails_);
 }
 
@@ -257,8 +258,10 @@ void FrmMain::ShowView() {
     if (busy_)
         return;
     cmdDetails->setEnabled(logic_.ModLoaded());
-    if (frmDetails_ && frmDetails_->isVisible())
+    if (frmDetails_ && frmDetails_->isVisible()) {
         frmDetails_->ShowPreview(logic_.Preview());
+        frmDetails_->ShowRecord(logic_.RecordInfo());
+    }
 }
 
 void FrmMain::OpenModFile(const std::string& path) {

@@ -4,6 +4,7 @@
 #include "core/install.h"
 #include "core/install_record.h"
 #include "core/load_mod.h"
+#include "core/record_summary.h"
 #include "patch_text.h"
 #include "test_support.h"
 
@@ -203,6 +204,33 @@ TEST(ExactUninstall, ADamagedRecordIsToldAboutAndTheFilesGoByTheFirstOccurrence)
     EXPECT_EQ(g.port.shown[1].text, "Un-Install Completed");
     EXPECT_EQ(g.Read("x.txt"), "b = 1;\r\n");
     EXPECT_EQ(g.dir.Read("game/.zarnmod/record.txt"), damaged);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RecordLines, TellWhenItWasInstalledWhatChangedAndWhatDependsOnWhat) {
+    Game g;
+    g.dir.Write("game/PROGRAM/weather.txt", kWeather);
+    const std::string x = g.Patch("X", {kRain25}), y = g.Patch("Y", {kSnow});
+    EXPECT_EQ(RecordLinesFor(g.game, x),
+              std::vector<std::string>{"This game has no install record: nothing was "
+                                       "installed into it by these programs."});
+    ASSERT_TRUE(g.Click(x).Succeeded());
+    ASSERT_TRUE(g.Click(y).Succeeded());
+    std::vector<std::string> lines = RecordLinesFor(g.game, x);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Installed " + g.Record().patches.at(0).time + ".");
+    EXPECT_EQ(lines[1], "Changed since: PROGRAM/weather.txt (changed by a later mod-patch).");
+    EXPECT_EQ(lines[2], "Depended on by \"Y\".");
+    lines = RecordLinesFor(g.game, y);
+    EXPECT_EQ(lines.at(1), "Nothing it touched changed since.");
+    EXPECT_EQ(lines.at(2), "Depends on \"X\".");
+    g.dir.Write("game/PROGRAM/weather.txt", "by hand");
+    EXPECT_EQ(RecordLinesFor(g.game, y).at(1), "Changed since: PROGRAM/weather.txt (changed by hand).");
+    EXPECT_EQ(RecordLinesFor(g.game, g.Patch("Z", {kRain25})),
+              std::vector<std::string>{"The install record of this game does not know this mod-patch."});
 }
 
 } // namespace

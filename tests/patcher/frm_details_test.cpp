@@ -226,3 +226,25 @@ TEST(FrmDetailsWindow, AfterAFailedLoadThereIsNothingToApplyAndTheReasonIsShown)
               }));
     EXPECT_EQ(d.diff->toPlainText(), "No file to show.");
 }
+
+// The details window says what the install record knows of the loaded mod-patch, and says it anew
+// after the action button.
+TEST(FrmDetailsWindow, ShowsWhatTheInstallRecordKnowsOfTheModPatch) {
+    ExampleCopy example;
+    Installer app;
+    app.settings.Set("GamePath", example.game);
+    FrmMain& w = app.Make();
+    w.show();
+    w.OpenModFile(example.patch);
+    QTest::mouseClick(app.Find<QPushButton>("cmdDetails"), Qt::LeftButton);
+    auto* record = w.DetailsWindow()->findChild<QLabel*>("lblRecord");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->text(),
+              "This game has no install record: nothing was installed into it by these programs.");
+    QTest::mouseClick(app.Find<QPushButton>("cmdMOD"), Qt::LeftButton);
+    w.WaitForAction();
+    const QStringList lines = record->text().split('\n');
+    ASSERT_EQ(lines.size(), 2) << record->text().toStdString();
+    EXPECT_TRUE(lines[0].startsWith("Installed 20")) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], "Nothing it touched changed since.");
+}
