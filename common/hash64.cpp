@@ -1,5 +1,6 @@
 #include "common/hash64.h"
 
+#include <bit>
 #include <cstring>
 
 namespace zarn {
@@ -15,14 +16,24 @@ constexpr std::uint64_t Rotl(std::uint64_t x, int r) {
     return (x << r) | (x >> (64 - r));
 }
 
-// Little-endian reads whatever the machine's order.
+// Little-endian reads whatever the machine's order: one load where the machine is little-endian.
 std::uint64_t Read64(const unsigned char* p) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
     std::uint64_t v = 0;
     for (int i = 7; i >= 0; --i)
         v = (v << 8) | p[i];
     return v;
 }
 std::uint32_t Read32(const unsigned char* p) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint32_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }

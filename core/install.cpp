@@ -346,9 +346,12 @@ bool Applier::PublishEdits() {
     editBackups_.Publish();
     if (std::size_t b = editBackups_.FirstFailure(); b < editBackups_.Size())
         return StopEditing(editBackupOf_[b], editBackups_.Result(b).error);
-    // The record goes in the same batch as the files it describes: both are on disk, or neither.
+    // The record is flushed with the files it describes and renamed after them.
     const auto written = [this](std::size_t file) { return FileWritten(file); };
-    if (std::string error; !keeper_.Stage(edits_, written, error)) {
+    for (std::size_t m = 1; m < created_.size(); ++m)
+        if (created_[m].write == kNone || !edits_.Result(created_[m].write))
+            keeper_.ForgetCreated(plan_.creates[m].path);
+    if (std::string error; !keeper_.Stage(written, error)) {
         edits_.Abort();
         RemoveFolders(madeFolders_);
         port_.Show("The install record could not be written: " + error + "\n" + StopNote(),
@@ -357,7 +360,7 @@ bool Applier::PublishEdits() {
         return false;
     }
     edits_.Publish();
-    keeper_.Correct(edits_, written);
+    keeper_.Publish(written);
     return true;
 }
 

@@ -37,18 +37,6 @@ std::vector<EditStep> StepsOfEdits(const std::vector<SpliceEdit>& edits, const s
     return steps;
 }
 
-const RecordedSplice* SpliceOf(const RecordedPatch& p, const std::string& file, long op) {
-    for (const RecordedSplice& s : p.splices)
-        if (s.op == op && s.file == file)
-            return &s;
-    return nullptr;
-}
-
-bool HoldsFile(const RecordedPatch& p, const std::string& file) {
-    return std::any_of(p.splices.begin(), p.splices.end(),
-                       [&](const RecordedSplice& s) { return s.file == file; });
-}
-
 } // namespace
 
 std::string RecordSourceOf(const std::string& modFileName) {
@@ -69,6 +57,11 @@ std::string RecordNameOf(const std::string& gamePath, const std::string& path) {
 
 RecordKeeper::RecordKeeper(const ModPlan& plan, bool install, MessagePort& port)
     : plan_(plan), install_(install), port_(port), source_(RecordSourceOf(plan.modFileName)) {}
+
+bool RecordKeeper::Holds(long id, const std::string& file) const {
+    const auto it = holders_.find(file);
+    return it != holders_.end() && it->second.count(id) > 0;
+}
 
 std::string RecordKeeper::TitleOf(long id) const {
     const RecordedPatch* p = record_.Find(id);
@@ -94,9 +87,15 @@ bool RecordKeeper::Begin(const std::vector<File>& files, const std::vector<std::
     enabled_ = exists || install_;
     if (!enabled_)
         return true;
-    for (const RecordedPatch& p : record_.patches)
+    for (const RecordedPatch& p : record_.patches) {
         if (p.source == source_)
             own_ = &p;
+        for (const RecordedSplice& s : p.splices)
+            holders_[s.file].insert(p.id);
+    }
+    if (own_)
+        for (const RecordedSplice& s : own_->splices)
+            ownSplices_[{s.file, s.op}] = &s;
     if (install_)
         return AskAboutLayering(createdPaths);
     if (!own_)
@@ -126,7 +125,7 @@ bool RecordKeeper::AskAboutLayering(const std::vector<std::string>& createdPaths
         const RecordedState* state = record_.StateOf(names_[i]);
         const bool layered =
             std::any_of(record_.patches.begin(), record_.patches.end(), [&](const RecordedPatch& p) {
-                return p.installed && &p != own_ && HoldsFile(p, names_[i]);
+                return p.installed && &p != own_ && Holds(p.id, names_[i]);
             });
         if (steps.ops.empty() || !state || !layered)
             continue;
@@ -171,10 +170,11 @@ std::string RecordKeeper::Apply(std::size_t i, std::string text, std::vector<boo
         }
     }
     std::string result;
-    if (!install_ && own_ && HoldsFile(*own_, names_[i]) && work.matches) {
+    const bool ownFile = !install_ && own_ && Holds(own_->id, names_[i]);
+    if (ownFile && work.matches) {
         result = ApplyExact(files_[i], text, applied, work);
     } else {
-        work.changedSince = !install_ && own_ && HoldsFile(*own_, names_[i]);
+        work.changedSince = ownFile;
         std::vector<SpliceEdit> edits;
         result = ApplySplices(std::move(text), steps.splices, applied, enabled_ ? &edits : nullptr);
         if (enabled_)
@@ -206,7 +206,8 @@ std::string RecordKeeper::ApplyExact(const File& file, const std::string& text, 
     std::vector<std::size_t> plainK;
     for (std::size_t k = 0; k < steps.ops.size(); ++k) {
         const PlannedOperation& op = plan_.ops[static_cast<std::size_t>(steps.ops[k])];
-        const RecordedSplice* s = SpliceOf(*own_, name, steps.ops[k]);
+        const auto found = ownSplices_.find({name, steps.ops[k]});
+        const RecordedSplice* s = found == ownSplices_.end() ? nullptr : found->second;
         if (!s) {
             applied[k] = true;
             continue;
@@ -265,6 +266,13 @@ void RecordKeeper::NoteBackup(const std::string& of, const std::string& name) {
         backups_.emplace_back(of, name);
 }
 
+void RecordKeeper::ForgetCreated(const std::string& path) {
+    noted_.erase(std::remove_if(
+                     noted_.begin(), noted_.end(),
+                     [&](const Noted& n) { return n.kind == RecordedFile::Kind::Created && n.path == path; }),
+                 noted_.end());
+}
+
 void RecordKeeper::NoteFolders(const std::vector<std::string>& made) {
     if (enabled_ && install_)
         for (const std::string& f : made)
@@ -276,26 +284,28 @@ void RecordKeeper::NoteFolders(const std::vector<std::string>& made) {
 // an earlier install of it wrote keeps what stood there before that one.
 void RecordKeeper::NoteFilesInto(RecordedPatch& own) const {
     const std::string& game = plan_.gamePath;
-    std::set<std::string> ofFiles;
+    std::map<std::string, std::string> backupOf(backups_.begin(), backups_.end());
+    std::map<std::string, std::size_t> known;
+    for (std::size_t i = 0; i < own.files.size(); ++i)
+        known.emplace(own.files[i].file, i);
     for (const Noted& n : noted_) {
         const std::string name = RecordNameOf(game, n.path);
         std::string backup;
-        for (const auto& [of, b] : backups_)
-            if (of == n.path)
-                backup = RecordNameOf(game, b);
-        ofFiles.insert(n.path);
-        auto known = std::find_if(own.files.begin(), own.files.end(),
-                                  [&](const RecordedFile& f) { return f.file == name; });
-        if (known != own.files.end()) {
-            known->hash = n.hash;
+        if (auto b = backupOf.find(n.path); b != backupOf.end()) {
+            backup = RecordNameOf(game, b->second);
+            backupOf.erase(b);
+        }
+        if (auto k = known.find(name); k != known.end()) {
+            own.files[k->second].hash = n.hash;
             if (!backup.empty())
                 own.backups.push_back(backup);
             continue;
         }
+        known.emplace(name, own.files.size());
         own.files.push_back({n.kind, name, n.existed, n.hash, backup});
     }
     for (const auto& [of, b] : backups_)
-        if (!ofFiles.count(of))
+        if (backupOf.count(of))
             own.backups.push_back(RecordNameOf(game, b));
     for (const std::string& f : folders_)
         own.folders.push_back(RecordNameOf(game, f));
@@ -347,8 +357,7 @@ InstallRecord RecordKeeper::Next(const std::function<bool(std::size_t)>& written
     return next;
 }
 
-bool RecordKeeper::Stage(SafeWriteBatch& batch, const std::function<bool(std::size_t)>& written,
-                         std::string& error) {
+bool RecordKeeper::Stage(const std::function<bool(std::size_t)>& written, std::string& error) {
     if (!enabled_)
         return true;
     time_ = RecordTimeNow();
@@ -363,24 +372,29 @@ bool RecordKeeper::Stage(SafeWriteBatch& batch, const std::function<bool(std::si
         return false;
     }
     staged_ = FormatRecord(next);
-    item_ = batch.Add(RecordFilePath(plan_.gamePath), staged_, WriteTarget::CreateOrReplace);
-    // On disk before any file of the batch is renamed, as the files themselves are.
-    batch.Flush();
-    if (!batch.Result(item_)) {
-        error = batch.Result(item_).error;
+    batch_.Add(RecordFilePath(plan_.gamePath), staged_, WriteTarget::CreateOrReplace);
+    batch_.Flush();
+    if (!batch_.AllOk()) {
+        error = batch_.Result(0).error;
         staged_.clear();
         return false;
     }
     return true;
 }
 
-void RecordKeeper::Correct(const SafeWriteBatch& batch, const std::function<bool(std::size_t)>& written) {
+void RecordKeeper::Publish(const std::function<bool(std::size_t)>& written) {
     if (!enabled_ || staged_.empty())
         return;
     bool any = false;
-    const std::string text = FormatRecord(Next(written, any));
-    if (text == staged_ && batch.Result(item_))
-        return;
+    std::string text = FormatRecord(Next(written, any));
+    if (text == staged_) {
+        batch_.Publish();
+        if (batch_.AllOk())
+            return;
+    } else {
+        batch_.Abort();
+    }
+    // Once more, as a write of its own: the game files are as they are now.
     SafeWriteBatch again;
     again.Add(RecordFilePath(plan_.gamePath), text, WriteTarget::CreateOrReplace);
     again.Publish();

@@ -7,6 +7,8 @@
 #include "core/record_places.h"
 
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,13 +48,17 @@ public:
     void NoteCopied(const std::string& path, bool existed, std::uint64_t hash);
     void NoteBackup(const std::string& of, const std::string& name);
     void NoteFolders(const std::vector<std::string>& made);
+    // A created file whose write failed: it is not recorded.
+    void ForgetCreated(const std::string& path);
 
-    // Stages the new record in `batch`, as far as `written(file)` says that the file's new text is
-    // staged; false with the reason when the record cannot be staged.
-    bool Stage(SafeWriteBatch& batch, const std::function<bool(std::size_t)>& written, std::string& error);
-    // After the batch is published: writes the record again when its own rename or a file's write
-    // failed in the end.
-    void Correct(const SafeWriteBatch& batch, const std::function<bool(std::size_t)>& written);
+    // Stages the new record and flushes it to disk, as far as `written(file)` says that the file's
+    // new text is staged and flushed; false with the reason when the record cannot be staged. Call it
+    // before the game files are renamed.
+    bool Stage(const std::function<bool(std::size_t)>& written, std::string& error);
+    // Once the game files are renamed: renames the record over the old one, the last of the batch,
+    // so that no moment has a record that names bytes not yet in their file. A file whose rename
+    // failed in the end makes a record without it.
+    void Publish(const std::function<bool(std::size_t)>& written);
 
     // Un-install: the edited files that changed since the programs last wrote them, so that the
     // first-occurrence rule put the text back.
@@ -83,6 +89,10 @@ private:
     bool enabled_ = false;
     InstallRecord record_;
     const RecordedPatch* own_ = nullptr;
+    // Who holds splices in which file, and the entry's own splices by file and operation.
+    std::map<std::string, std::set<long>> holders_;
+    std::map<std::pair<std::string, long>, const RecordedSplice*> ownSplices_;
+    bool Holds(long id, const std::string& file) const;
     std::vector<File> files_;
     std::vector<std::string> names_; // of files_, in the record
     std::vector<Work> work_;
@@ -90,8 +100,8 @@ private:
     std::vector<std::pair<std::string, std::string>> backups_; // of, name
     std::vector<std::string> folders_;
     std::string time_;
-    std::string staged_;   // the record text staged
-    std::size_t item_ = 0; // its write in the batch
+    std::string staged_; // the record text staged
+    SafeWriteBatch batch_;
 };
 
 } // namespace zarn

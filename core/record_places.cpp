@@ -47,6 +47,9 @@ void KeepInStep(InstallRecord& record, RecordedPatch* own, const std::string& fi
     // The entry's new splices go to the end of its list once every step is made, so that the pointers
     // into the lists stay valid meanwhile.
     std::vector<RecordedSplice> added;
+    // The end of the furthest splice added: a step from there on moves none of them, which is the
+    // usual case of operations in the order of the file, and spares the look at each one.
+    std::uint64_t addedEnd = 0;
     std::vector<RecordedSplice*> removed;
     FileSplices splices = SplicesOf(record, file);
     for (const EditStep& step : steps) {
@@ -81,8 +84,13 @@ void KeepInStep(InstallRecord& record, RecordedPatch* own, const std::string& fi
         for (auto& [owner, s] : splices.all)
             if (s != reversed)
                 move(*s, owner);
-        for (RecordedSplice& s : added)
-            move(s, own);
+        if (step.at < addedEnd || (step.at == addedEnd && step.del == 0)) {
+            addedEnd = 0;
+            for (RecordedSplice& s : added) {
+                move(s, own);
+                addedEnd = std::max(addedEnd, s.place + s.length);
+            }
+        }
         if (install) {
             RecordedSplice s;
             s.file = file;
@@ -92,6 +100,7 @@ void KeepInStep(InstallRecord& record, RecordedPatch* own, const std::string& fi
             s.beforeHash = step.beforeHash;
             s.afterHash = step.afterHash;
             added.push_back(s);
+            addedEnd = std::max(addedEnd, step.at + step.ins);
             continue;
         }
         if (reversed)

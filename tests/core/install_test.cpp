@@ -1,5 +1,7 @@
+#include "common/hash64.h"
 #include "common/platform_file.h"
 #include "core/install.h"
+#include "core/install_record.h"
 #include "core/load_mod.h"
 #include "patch_text.h"
 #include "test_support.h"
@@ -620,6 +622,16 @@ TEST(InstallKill, EveryGameFileIsWholeOldOrWholeNewAfterSigkillAtAnyMoment) {
         }
         for (const auto& [relative, content] : big.game)
             EXPECT_EQ(after.count(relative), 1u) << relative << " is gone";
+        // The install record is written with the edited files: when there is one, it is whole and
+        // every file it names holds what it says was written last.
+        InstallRecord record;
+        bool exists = false;
+        std::string problem;
+        EXPECT_TRUE(LoadRecord(root.string(), record, exists, problem)) << problem;
+        for (const RecordedState& state : record.states) {
+            auto file = after.find(state.file);
+            EXPECT_TRUE(file != after.end() && Hash64(file->second) == state.hash) << state.file;
+        }
         (news == 0 ? untouched : olds == 0 ? finished : between)++;
         fs::remove_all(root);
     }
