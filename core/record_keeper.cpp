@@ -322,14 +322,16 @@ InstallRecord RecordKeeper::Next(const std::function<bool(std::size_t)>& written
         own->id = next.nextId++;
     }
     any = install_;
+    for (std::size_t i = 0; i < files_.size(); ++i)
+        if (work_[i].known && !work_[i].matches)
+            MarkChangedOtherwise(next, names_[i]);
+    RecordStepper stepper(next, own, install_);
     for (std::size_t i = 0; i < files_.size(); ++i) {
         const Work& w = work_[i];
-        if (w.known && !w.matches)
-            MarkChangedOtherwise(next, names_[i]);
         if (!w.done || !written(i))
             continue;
         any = true;
-        KeepInStep(next, own, names_[i], w.steps, install_);
+        stepper.Step(names_[i], w.steps);
         next.SetState(names_[i], w.sizeAfter, w.hashAfter);
         if (install_) {
             auto e = std::find_if(own->edited.begin(), own->edited.end(),
@@ -340,6 +342,7 @@ InstallRecord RecordKeeper::Next(const std::function<bool(std::size_t)>& written
                 e->hash = w.hashAfter;
         }
     }
+    stepper.Finish();
     if (install_) {
         own->title = plan_.patch ? plan_.patch->title : std::string();
         own->source = source_;
@@ -372,6 +375,8 @@ bool RecordKeeper::Stage(const std::function<bool(std::size_t)>& written, std::s
         return false;
     }
     staged_ = FormatRecord(next);
+    for (std::size_t i = 0; i < files_.size(); ++i)
+        stagedWritten_.push_back(written(i));
     batch_.Add(RecordFilePath(plan_.gamePath), staged_, WriteTarget::CreateOrReplace);
     batch_.Flush();
     if (!batch_.AllOk()) {
@@ -385,9 +390,12 @@ bool RecordKeeper::Stage(const std::function<bool(std::size_t)>& written, std::s
 void RecordKeeper::Publish(const std::function<bool(std::size_t)>& written) {
     if (!enabled_ || staged_.empty())
         return;
+    bool same = true;
+    for (std::size_t i = 0; i < files_.size(); ++i)
+        same = same && written(i) == stagedWritten_[i];
     bool any = false;
-    std::string text = FormatRecord(Next(written, any));
-    if (text == staged_) {
+    const std::string text = same ? staged_ : FormatRecord(Next(written, any));
+    if (same) {
         batch_.Publish();
         if (batch_.AllOk())
             return;

@@ -100,7 +100,8 @@ private:
     std::vector<std::pair<std::string, std::string>> backups_; // of, name
     std::vector<std::string> folders_;
     std::string time_;
-    std::string staged_; // the record text staged
+    std::string staged_;              // the record text staged
+    std::vector<bool> stagedWritten_; // which files it took as written
     SafeWriteBatch batch_;
 };
 

@@ -25,38 +25,53 @@ void AddDependency(RecordedPatch& own, long id) {
         own.dependsOn.push_back(id);
 }
 
-// The recorded splices of a file, in every entry, with their owners.
-struct FileSplices {
-    std::vector<std::pair<RecordedPatch*, RecordedSplice*>> all;
-};
+} // namespace
 
-FileSplices SplicesOf(InstallRecord& record, const std::string& file) {
-    FileSplices out;
+RecordStepper::RecordStepper(InstallRecord& record, RecordedPatch* own, bool install)
+    : own_(own), install_(install) {
     for (RecordedPatch& p : record.patches)
         for (RecordedSplice& s : p.splices)
-            if (s.file == file)
-                out.all.emplace_back(&p, &s);
-    return out;
+            held_[s.file].emplace_back(&p, &s);
 }
 
-} // namespace
+void RecordStepper::Finish() {
+    if (!own_)
+        return;
+    if (!removed_.empty())
+        own_->splices.erase(std::remove_if(own_->splices.begin(), own_->splices.end(),
+                                           [&](const RecordedSplice& s) { return removed_.count(&s) > 0; }),
+                            own_->splices.end());
+    own_->splices.insert(own_->splices.end(), added_.begin(), added_.end());
+    added_.clear();
+    removed_.clear();
+}
 
 void KeepInStep(InstallRecord& record, RecordedPatch* own, const std::string& file,
                 const std::vector<EditStep>& steps, bool install) {
+    RecordStepper stepper(record, own, install);
+    stepper.Step(file, steps);
+    stepper.Finish();
+}
+
+void RecordStepper::Step(const std::string& file, const std::vector<EditStep>& steps) {
+    RecordedPatch* const own = own_;
+    const bool install = install_;
     const long ownId = own ? own->id : 0;
-    // The entry's new splices go to the end of its list once every step is made, so that the pointers
-    // into the lists stay valid meanwhile.
+    static const std::vector<std::pair<RecordedPatch*, RecordedSplice*>> kNone;
+    const auto found = held_.find(file);
+    const auto& held = found == held_.end() ? kNone : found->second;
+    // The entry's new splices go to the end of its list once every file is stepped, so that the
+    // pointers into the lists stay valid meanwhile.
     std::vector<RecordedSplice> added;
     // The end of the furthest splice added: a step from there on moves none of them, which is the
     // usual case of operations in the order of the file, and spares the look at each one.
     std::uint64_t addedEnd = 0;
     std::vector<RecordedSplice*> removed;
-    FileSplices splices = SplicesOf(record, file);
     for (const EditStep& step : steps) {
         const long long change = static_cast<long long>(step.ins) - static_cast<long long>(step.del);
         RecordedSplice* reversed = nullptr;
         if (!install && own)
-            for (auto& [owner, s] : splices.all)
+            for (auto& [owner, s] : held)
                 if (owner == own && s->op == step.op &&
                     std::find(removed.begin(), removed.end(), s) == removed.end())
                     reversed = s;
@@ -81,7 +96,7 @@ void KeepInStep(InstallRecord& record, RecordedPatch* own, const std::string& fi
                 break;
             }
         };
-        for (auto& [owner, s] : splices.all)
+        for (auto& [owner, s] : held)
             if (s != reversed)
                 move(*s, owner);
         if (step.at < addedEnd || (step.at == addedEnd && step.del == 0)) {
@@ -107,7 +122,7 @@ void KeepInStep(InstallRecord& record, RecordedPatch* own, const std::string& fi
             removed.push_back(reversed);
         // What the reversed step held of other entries comes back where it stood in the text put back;
         // a step reversed elsewhere cannot tell where that is.
-        for (auto& [owner, s] : splices.all) {
+        for (auto& [owner, s] : held) {
             if (s->changedBy != ownId || ownId == 0 || s->changedOp != step.op)
                 continue;
             const long long place = static_cast<long long>(step.at) + s->offset;
@@ -122,15 +137,8 @@ void KeepInStep(InstallRecord& record, RecordedPatch* own, const std::string& fi
             }
         }
     }
-    if (own && !removed.empty())
-        own->splices.erase(std::remove_if(own->splices.begin(), own->splices.end(),
-                                          [&](const RecordedSplice& s) {
-                                              return std::find(removed.begin(), removed.end(), &s) !=
-                                                     removed.end();
-                                          }),
-                           own->splices.end());
-    if (own)
-        own->splices.insert(own->splices.end(), added.begin(), added.end());
+    removed_.insert(removed.begin(), removed.end());
+    added_.insert(added_.end(), added.begin(), added.end());
 }
 
 void MarkChangedOtherwise(InstallRecord& record, const std::string& file) {

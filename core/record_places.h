@@ -3,6 +3,8 @@
 #include "core/install_record.h"
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,23 @@ struct EditStep {
 // un-install of a mod-patch that the record does not know.
 void KeepInStep(InstallRecord& record, RecordedPatch* own, const std::string& file,
                 const std::vector<EditStep>& steps, bool install);
+
+// KeepInStep for many files of one record, its splices looked up by file once: Step each file, then
+// Finish, which puts the entry's new splices in and takes out those reversed. The record's lists
+// may not change in between.
+class RecordStepper {
+public:
+    RecordStepper(InstallRecord& record, RecordedPatch* own, bool install);
+    void Step(const std::string& file, const std::vector<EditStep>& steps);
+    void Finish();
+
+private:
+    RecordedPatch* own_;
+    bool install_;
+    std::map<std::string, std::vector<std::pair<RecordedPatch*, RecordedSplice*>>> held_;
+    std::vector<RecordedSplice> added_;
+    std::set<const RecordedSplice*> removed_;
+};
 
 // Marks every recorded splice of the file that is still as its install left it as changed otherwise:
 // for a file whose bytes are no longer those that the programs last wrote.
