@@ -105,6 +105,22 @@ std::vector<std::string_view> Fields(std::string_view s) {
     }
 }
 
+// A tab and the number.
+void AppendNumber(std::string& out, std::int64_t n) {
+    char digits[24];
+    digits[0] = '\t';
+    const auto end = std::to_chars(digits + 1, digits + sizeof digits, n).ptr;
+    out.append(digits, static_cast<std::size_t>(end - digits));
+}
+
+void AppendHash(std::string& out, std::uint64_t hash) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    char text[16];
+    for (int i = 15; i >= 0; --i, hash >>= 4)
+        text[i] = kDigits[hash & 15];
+    out.append(text, sizeof text);
+}
+
 void FormatPatch(const RecordedPatch& p, std::string& out) {
     out += "patch " + Number(static_cast<std::uint64_t>(p.id)) + "\n";
     out += "title " + Escaped(p.title) + "\n";
@@ -113,11 +129,25 @@ void FormatPatch(const RecordedPatch& p, std::string& out) {
     out += std::string("installed ") + (p.installed ? "1" : "0") + "\n";
     for (long d : p.dependsOn)
         out += "depends " + Number(static_cast<std::uint64_t>(d)) + "\n";
-    for (const RecordedSplice& s : p.splices)
-        out += "splice " + Escaped(s.file) + "\t" + Number(static_cast<std::uint64_t>(s.op)) + "\t" +
-               Number(s.place) + "\t" + Number(s.length) + "\t" + HashText(s.beforeHash) + "\t" +
-               HashText(s.afterHash) + "\t" + std::to_string(s.changedBy) + "\t" +
-               std::to_string(s.changedOp) + "\t" + std::to_string(s.offset) + "\n";
+    // One line per splice, of which a record may hold tens of thousands: appended in place.
+    std::string file, escaped;
+    for (const RecordedSplice& s : p.splices) {
+        if (s.file != file || escaped.empty()) {
+            file = s.file;
+            escaped = Escaped(s.file);
+        }
+        out += "splice ";
+        out += escaped;
+        for (const std::int64_t n : {std::int64_t(s.op), std::int64_t(s.place), std::int64_t(s.length)})
+            AppendNumber(out, n);
+        out += '\t';
+        AppendHash(out, s.beforeHash);
+        out += '\t';
+        AppendHash(out, s.afterHash);
+        for (const std::int64_t n : {std::int64_t(s.changedBy), std::int64_t(s.changedOp), s.offset})
+            AppendNumber(out, n);
+        out += '\n';
+    }
     for (const RecordedFile& f : p.files)
         out += std::string(f.kind == RecordedFile::Kind::Created ? "created " : "copied ") + Escaped(f.file) +
                "\t" + (f.existed ? "1" : "0") + "\t" + HashText(f.hash) + "\t" + Escaped(f.backup) + "\n";

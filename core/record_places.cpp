@@ -1,6 +1,7 @@
 #include "core/record_places.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace zarn {
 namespace {
@@ -41,7 +42,8 @@ void RecordStepper::Finish() {
         own_->splices.erase(std::remove_if(own_->splices.begin(), own_->splices.end(),
                                            [&](const RecordedSplice& s) { return removed_.count(&s) > 0; }),
                             own_->splices.end());
-    own_->splices.insert(own_->splices.end(), added_.begin(), added_.end());
+    own_->splices.insert(own_->splices.end(), std::make_move_iterator(added_.begin()),
+                         std::make_move_iterator(added_.end()));
     added_.clear();
     removed_.clear();
 }
@@ -67,14 +69,19 @@ void RecordStepper::Step(const std::string& file, const std::vector<EditStep>& s
     // usual case of operations in the order of the file, and spares the look at each one.
     std::uint64_t addedEnd = 0;
     std::vector<RecordedSplice*> removed;
+    // An un-install takes out the entry's splice of the operation that each step reverses.
+    std::map<long, RecordedSplice*> ownByOp;
+    if (!install && own)
+        for (const auto& [owner, s] : held)
+            if (owner == own)
+                ownByOp.emplace(s->op, s);
     for (const EditStep& step : steps) {
         const long long change = static_cast<long long>(step.ins) - static_cast<long long>(step.del);
         RecordedSplice* reversed = nullptr;
-        if (!install && own)
-            for (auto& [owner, s] : held)
-                if (owner == own && s->op == step.op &&
-                    std::find(removed.begin(), removed.end(), s) == removed.end())
-                    reversed = s;
+        if (auto r = ownByOp.find(step.op); r != ownByOp.end()) {
+            reversed = r->second;
+            ownByOp.erase(r);
+        }
         auto move = [&](RecordedSplice& s, RecordedPatch* owner) {
             if (s.changedBy != 0)
                 return;
@@ -114,7 +121,7 @@ void RecordStepper::Step(const std::string& file, const std::vector<EditStep>& s
             s.length = step.ins;
             s.beforeHash = step.beforeHash;
             s.afterHash = step.afterHash;
-            added.push_back(s);
+            added.push_back(std::move(s));
             addedEnd = std::max(addedEnd, step.at + step.ins);
             continue;
         }
@@ -138,7 +145,7 @@ void RecordStepper::Step(const std::string& file, const std::vector<EditStep>& s
         }
     }
     removed_.insert(removed.begin(), removed.end());
-    added_.insert(added_.end(), added.begin(), added.end());
+    added_.insert(added_.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
 }
 
 void MarkChangedOtherwise(InstallRecord& record, const std::string& file) {
