@@ -10,7 +10,7 @@ namespace zarn {
 
 // The install record: what the programs installed into one game directory, kept in the file
 // .zarnmod/record.txt there and written in the same crash-safe batch as the game files it describes.
-// Paths in it are relative to the game directory, as the system writes them; places count bytes
+// Paths in it are relative to the game directory with "/" between their parts; places count bytes
 // from 0.
 
 // One Search & Replace operation as an install made it: the replace text now stands at `place`,

@@ -50,9 +50,14 @@ std::string RecordSourceOf(const std::string& modFileName) {
 
 std::string RecordNameOf(const std::string& gamePath, const std::string& path) {
     const std::string prefix = JoinGamePath(gamePath, "");
+    std::string name = path;
     if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0)
-        return path.substr(prefix.size());
-    return path;
+        name = path.substr(prefix.size());
+#ifdef _WIN32
+    // One spelling of the separator, so that the record reads the same on every system.
+    std::replace(name.begin(), name.end(), '\\', '/');
+#endif
+    return name;
 }
 
 RecordKeeper::RecordKeeper(const ModPlan& plan, bool install, MessagePort& port)

@@ -18,7 +18,7 @@ namespace zarn {
 // The full path of a mod-patch file as the record names it.
 std::string RecordSourceOf(const std::string& modFileName);
 
-// A game file's name in the record: its path relative to the game directory.
+// A game file's name in the record: its path relative to the game directory, "/" between its parts.
 std::string RecordNameOf(const std::string& gamePath, const std::string& path);
 
 // The install record's part in one click of the action button: reads the record before anything is
