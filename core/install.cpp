@@ -429,16 +429,7 @@ void Applier::ReportDeletions() {
 void Applier::Report() {
     std::vector<std::pair<long, std::string>> failures = Failures();
     ReportDeletions();
-    if (const std::vector<std::string> changed = keeper_.ChangedSinceInstall(); !changed.empty()) {
-        std::string text = changed.size() == 1
-                               ? "This file changed since the install, so its text was put back "
-                                 "where it was first found, not where the install put it:"
-                               : "These files changed since the install, so their text was put "
-                                 "back where it was first found, not where the install put it:";
-        for (const std::string& f : changed)
-            text += "\n" + Quoted(f);
-        port_.Show(text, kInstallerTitle, Icon::None, Buttons::Ok);
-    }
+    keeper_.TellChangedSinceInstall();
     if (failures.empty()) {
         port_.Show(install_ ? "Install Completed" : "Un-Install Completed", kInstallerTitle, Icon::None,
                    Buttons::Ok);

@@ -416,12 +416,20 @@ void RecordKeeper::Publish(const std::function<bool(std::size_t)>& written) {
                    Icon::Critical, Buttons::Ok);
 }
 
-std::vector<std::string> RecordKeeper::ChangedSinceInstall() const {
-    std::vector<std::string> out;
+void RecordKeeper::TellChangedSinceInstall() const {
+    std::vector<std::string> changed;
     for (std::size_t i = 0; i < files_.size(); ++i)
         if (work_[i].changedSince)
-            out.push_back(files_[i].path);
-    return out;
+            changed.push_back(files_[i].path);
+    if (changed.empty())
+        return;
+    std::string text = changed.size() == 1 ? "This file changed since the install, so its text was put back "
+                                             "where it was first found, not where the install put it:"
+                                           : "These files changed since the install, so their text was put "
+                                             "back where it was first found, not where the install put it:";
+    for (const std::string& f : changed)
+        text += "\n" + Quoted(f);
+    port_.Show(text, kInstallerTitle, Icon::None, Buttons::Ok);
 }
 
 } // namespace zarn

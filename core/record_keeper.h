@@ -60,9 +60,9 @@ public:
     // failed in the end makes a record without it.
     void Publish(const std::function<bool(std::size_t)>& written);
 
-    // Un-install: the edited files that changed since the programs last wrote them, so that the
-    // first-occurrence rule put the text back.
-    std::vector<std::string> ChangedSinceInstall() const;
+    // Un-install: tells of the edited files that changed since the programs last wrote them, so that
+    // the first-occurrence rule put the text back.
+    void TellChangedSinceInstall() const;
 
 private:
     struct Work {

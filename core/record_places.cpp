@@ -55,97 +55,93 @@ void KeepInStep(InstallRecord& record, RecordedPatch* own, const std::string& fi
     stepper.Finish();
 }
 
+// A recorded splice that a step does not touch moves with the bytes before it; one that it touches
+// is held by the installing entry, which then depends on its owner, or is changed otherwise.
+void RecordStepper::Move(const EditStep& step, RecordedSplice& s, const RecordedPatch* owner) {
+    if (s.changedBy != 0)
+        return;
+    switch (WhereIs(step, s.place, s.length)) {
+    case Where::Before:
+        s.place = s.place - step.del + step.ins;
+        break;
+    case Where::After:
+        break;
+    case Where::Touched:
+        if (install_ && own_ && owner != own_) {
+            s.changedBy = own_->id;
+            s.changedOp = step.op;
+            s.offset = static_cast<std::int64_t>(s.place) - static_cast<std::int64_t>(step.at);
+            AddDependency(*own_, owner->id);
+        } else {
+            s.changedBy = kChangedOtherwise;
+        }
+        break;
+    }
+}
+
+// What the reversed step held of other entries comes back where it stood in the text put back; a
+// step reversed elsewhere than at its place cannot tell where that is.
+void RecordStepper::Revive(const EditStep& step, const Held& held) {
+    const long ownId = own_ ? own_->id : 0;
+    for (const auto& [owner, s] : held) {
+        if (ownId == 0 || s->changedBy != ownId || s->changedOp != step.op)
+            continue;
+        const long long place = static_cast<long long>(step.at) + s->offset;
+        if (step.exact && place >= 0 && static_cast<std::uint64_t>(place) + s->length <= step.at + step.ins) {
+            s->place = static_cast<std::uint64_t>(place);
+            s->changedBy = 0;
+            s->changedOp = 0;
+            s->offset = 0;
+        } else {
+            s->changedBy = kChangedOtherwise;
+        }
+    }
+}
+
 void RecordStepper::Step(const std::string& file, const std::vector<EditStep>& steps) {
-    RecordedPatch* const own = own_;
-    const bool install = install_;
-    const long ownId = own ? own->id : 0;
-    static const std::vector<std::pair<RecordedPatch*, RecordedSplice*>> kNone;
+    static const Held kNone;
     const auto found = held_.find(file);
-    const auto& held = found == held_.end() ? kNone : found->second;
-    // The entry's new splices go to the end of its list once every file is stepped, so that the
-    // pointers into the lists stay valid meanwhile.
-    std::vector<RecordedSplice> added;
+    const Held& held = found == held_.end() ? kNone : found->second;
     // The end of the furthest splice added: a step from there on moves none of them, which is the
     // usual case of operations in the order of the file, and spares the look at each one.
     std::uint64_t addedEnd = 0;
-    std::vector<RecordedSplice*> removed;
+    const std::size_t firstAdded = added_.size();
     // An un-install takes out the entry's splice of the operation that each step reverses.
     std::map<long, RecordedSplice*> ownByOp;
-    if (!install && own)
+    if (!install_ && own_)
         for (const auto& [owner, s] : held)
-            if (owner == own)
+            if (owner == own_)
                 ownByOp.emplace(s->op, s);
     for (const EditStep& step : steps) {
-        const long long change = static_cast<long long>(step.ins) - static_cast<long long>(step.del);
         RecordedSplice* reversed = nullptr;
         if (auto r = ownByOp.find(step.op); r != ownByOp.end()) {
             reversed = r->second;
             ownByOp.erase(r);
+            removed_.insert(reversed);
         }
-        auto move = [&](RecordedSplice& s, RecordedPatch* owner) {
-            if (s.changedBy != 0)
-                return;
-            switch (WhereIs(step, s.place, s.length)) {
-            case Where::Before:
-                s.place = static_cast<std::uint64_t>(static_cast<long long>(s.place) + change);
-                break;
-            case Where::After:
-                break;
-            case Where::Touched:
-                if (install && own && owner != own) {
-                    s.changedBy = ownId;
-                    s.changedOp = step.op;
-                    s.offset = static_cast<std::int64_t>(s.place) - static_cast<std::int64_t>(step.at);
-                    AddDependency(*own, owner->id);
-                } else {
-                    s.changedBy = kChangedOtherwise;
-                }
-                break;
-            }
-        };
-        for (auto& [owner, s] : held)
+        for (const auto& [owner, s] : held)
             if (s != reversed)
-                move(*s, owner);
+                Move(step, *s, owner);
         if (step.at < addedEnd || (step.at == addedEnd && step.del == 0)) {
             addedEnd = 0;
-            for (RecordedSplice& s : added) {
-                move(s, own);
-                addedEnd = std::max(addedEnd, s.place + s.length);
+            for (std::size_t k = firstAdded; k < added_.size(); ++k) {
+                Move(step, added_[k], own_);
+                addedEnd = std::max(addedEnd, added_[k].place + added_[k].length);
             }
         }
-        if (install) {
-            RecordedSplice s;
-            s.file = file;
-            s.op = step.op;
-            s.place = step.at;
-            s.length = step.ins;
-            s.beforeHash = step.beforeHash;
-            s.afterHash = step.afterHash;
-            added.push_back(std::move(s));
-            addedEnd = std::max(addedEnd, step.at + step.ins);
+        if (!install_) {
+            Revive(step, held);
             continue;
         }
-        if (reversed)
-            removed.push_back(reversed);
-        // What the reversed step held of other entries comes back where it stood in the text put back;
-        // a step reversed elsewhere cannot tell where that is.
-        for (auto& [owner, s] : held) {
-            if (s->changedBy != ownId || ownId == 0 || s->changedOp != step.op)
-                continue;
-            const long long place = static_cast<long long>(step.at) + s->offset;
-            if (step.exact && place >= 0 &&
-                static_cast<std::uint64_t>(place) + s->length <= step.at + step.ins) {
-                s->place = static_cast<std::uint64_t>(place);
-                s->changedBy = 0;
-                s->changedOp = 0;
-                s->offset = 0;
-            } else {
-                s->changedBy = kChangedOtherwise;
-            }
-        }
+        RecordedSplice& s = added_.emplace_back();
+        s.file = file;
+        s.op = step.op;
+        s.place = step.at;
+        s.length = step.ins;
+        s.beforeHash = step.beforeHash;
+        s.afterHash = step.afterHash;
+        addedEnd = std::max(addedEnd, step.at + step.ins);
     }
-    removed_.insert(removed.begin(), removed.end());
-    added_.insert(added_.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
 }
 
 void MarkChangedOtherwise(InstallRecord& record, const std::string& file) {

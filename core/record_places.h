@@ -41,9 +41,13 @@ public:
     void Finish();
 
 private:
+    using Held = std::vector<std::pair<RecordedPatch*, RecordedSplice*>>;
+    void Move(const EditStep& step, RecordedSplice& s, const RecordedPatch* owner);
+    void Revive(const EditStep& step, const Held& held);
+
     RecordedPatch* own_;
     bool install_;
-    std::map<std::string, std::vector<std::pair<RecordedPatch*, RecordedSplice*>>> held_;
+    std::map<std::string, Held> held_;
     std::vector<RecordedSplice> added_;
     std::set<const RecordedSplice*> removed_;
 };
