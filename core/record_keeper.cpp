@@ -217,8 +217,9 @@ std::string RecordKeeper::ApplyExact(const File& file, const std::string& text, 
             applied[k] = true;
             continue;
         }
-        if (s->changedBy == 0 && s->length == op.replace.size() && s->place <= text.size() - s->length &&
-            text.compare(s->place, s->length, op.replace) == 0 && Hash64(op.search) == s->beforeHash) {
+        if (s->changedBy == 0 && s->length == op.replace.size() && s->length <= text.size() &&
+            s->place <= text.size() - s->length && text.compare(s->place, s->length, op.replace) == 0 &&
+            Hash64(op.search) == s->beforeHash) {
             placed.push_back({{s->place, s->length, op.search.size(), steps.ops[k]}, op.search, k});
             placed.back().step.exact = true;
         } else {

@@ -234,3 +234,34 @@ TEST(RecordLines, TellWhenItWasInstalledWhatChangedAndWhatDependsOnWhat) {
 }
 
 } // namespace
+
+namespace {
+
+// A record edited by hand that still reads as one: places beyond the file, or on other bytes, are
+// never spliced; the operation goes by its first occurrence.
+TEST(ExactUninstall, PlacesThatDoNotFitTheFileAreNotTrusted) {
+    const struct {
+        const char* name;
+        std::uint64_t place, length;
+    } cases[] = {
+        {"length beyond the file", 0, 5'000'000},
+        {"place beyond the file", 5'000'000, 5},
+        {"place on other bytes", 0, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game g;
+        g.dir.Write("game/x.txt", "a = 1;\r\nb = 1;\r\n");
+        const std::string x = g.Patch("X", {{"x.txt", "b = 1", "b = 2"}});
+        ASSERT_TRUE(g.Click(x).Succeeded());
+        InstallRecord record = g.Record();
+        record.patches.at(0).splices.at(0).place = c.place;
+        record.patches.at(0).splices.at(0).length = c.length;
+        g.dir.Write("game/.zarnmod/record.txt", FormatRecord(record));
+        ASSERT_TRUE(g.Click(x).Succeeded());
+        EXPECT_EQ(g.Read("x.txt"), "a = 1;\r\nb = 1;\r\n");
+        EXPECT_EQ(g.port.Lines(), std::vector<std::string>{"Zarn Mod Install: Un-Install Completed"});
+    }
+}
+
+} // namespace
