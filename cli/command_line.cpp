@@ -71,7 +71,8 @@ const std::vector<CommandSpec>& Commands() {
          "install the mod-patch, as the installer's \"Install\" button does",
          "Installs the mod-patch as the installer's \"Install\" button does: copies its support "
          "directory, backs up the game files it edits (unless --no-backup), makes its edits and "
-         "creates its files, then shows the new status as status does. Nothing is changed when the "
+         "creates its files, notes all of it in the game's install record, then shows the new status "
+         "as status does. Nothing is changed when the "
          "mod-patch cannot be installed or is installed already, or when the game directory holds no "
          "ENGINE.exe.",
          "0 when every step succeeded and the mod-patch can still be installed or un-installed, 1 "
@@ -85,7 +86,9 @@ const std::vector<CommandSpec>& Commands() {
          "take the mod-patch out again, as the installer's \"Un-Install\" button does",
          "Takes the mod-patch out again as the installer's \"Un-Install\" button does: copies its "
          "support directory, backs up the game files it edits (unless --no-backup) and turns its edits "
-         "back; created files and support files stay. Then shows the new status as status does. "
+         "back (at the places where the install made them, while the install record says the files "
+         "are unchanged since); created files and support files stay. Then shows the new status as status "
+         "does. "
          "Nothing is changed unless the mod-patch is installed completely, or when the game directory "
          "holds no ENGINE.exe.",
          "0 when every step succeeded and the mod-patch can still be installed or un-installed, 1 "
