@@ -184,10 +184,10 @@ bool BackupOf(const std::string& rel, std::string& source) {
 
 // The install record, whole and in step with the files it says the programs wrote last.
 void CheckRecord(const Tree& after, const std::string& rel, const std::string& content) {
-    if (rel == "game/.zarnmod/")
-        return;
+    if (rel.find(".zarntmp.") != std::string::npos)
+        Fail(("temporary left in the programs' folder: " + rel).c_str(), __FILE__, __LINE__);
     if (rel != "game/.zarnmod/record.txt")
-        Fail(("stray file in the programs' folder: " + rel).c_str(), __FILE__, __LINE__);
+        return; // the folder itself, or a file of another part of the programs
     InstallRecord record;
     std::string problem;
     ZARN_CHECK(ParseRecord(content, record, problem));

@@ -43,11 +43,12 @@ Tree GameOnly(const Tree& tree) {
 }
 
 // The install record, when there is one, is whole and in step with the files it names: every file it
-// says the programs wrote last holds what they wrote; no temporary is left beside it.
+// says the programs wrote last holds what they wrote; no temporary is left beside it. (Other files of
+// the folder belong to other parts of the programs.)
 template <typename Problem> void CheckRecord(const Tree& tree, Problem problem) {
     for (const auto& [rel, content] : tree)
-        if (rel.rfind("game/.zarnmod/", 0) == 0 && rel != "game/.zarnmod/" && rel != kRecord)
-            problem("stray file in the programs' folder: " + rel);
+        if (rel.rfind("game/.zarnmod/", 0) == 0 && rel.find(".zarntmp.") != std::string::npos)
+            problem("temporary left in the programs' folder: " + rel);
     auto record = tree.find(kRecord);
     if (record == tree.end())
         return;
