@@ -88,6 +88,7 @@ private:
     bool EditGameFiles();
     bool EditBatch(std::size_t first, std::size_t count);
     bool ChangedSinceLoad(const EditedFile& file, const std::string& text) const;
+    std::uint64_t PlannedHash(const EditedFile& file) const;
     bool StageCreates();
     bool PublishEdits();
     bool StageBackup(const std::string& of, const std::string& text,
@@ -261,7 +262,8 @@ bool Applier::EditBatch(std::size_t first, std::size_t count) {
             w.read = TryReadFile(file.paths.front(), w.text);
             w.changed = w.read && ChangedSinceLoad(file, w.text);
             if (w.read && !file.steps.ops.empty())
-                w.result = keeper_.Apply(first + i, wantBackup[i] ? w.text : std::move(w.text), w.applied);
+                w.result = keeper_.Apply(first + i, wantBackup[i] ? w.text : std::move(w.text), w.applied,
+                                         w.changed ? std::nullopt : std::optional(PlannedHash(file)));
         },
         1);
     for (std::size_t i = 0; i < count; ++i) {
@@ -295,6 +297,10 @@ bool Applier::EditBatch(std::size_t first, std::size_t count) {
 }
 
 // The plan's file of the first operation is this file as LoadMod read it.
+std::uint64_t Applier::PlannedHash(const EditedFile& file) const {
+    return plan_.files[static_cast<std::size_t>(plan_.ops[file.ops.front()].file)].hash;
+}
+
 bool Applier::ChangedSinceLoad(const EditedFile& file, const std::string& text) const {
     const PlannedFile& planned = plan_.files[static_cast<std::size_t>(plan_.ops[file.ops.front()].file)];
     return planned.id != file.id || planned.size != text.size() || planned.hash != ContentHash(text);

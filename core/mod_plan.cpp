@@ -1,40 +1,14 @@
 #include "core/mod_plan.h"
 
+#include "common/hash64.h"
 #include "core/game_paths.h"
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 
 namespace zarn {
 namespace fs = std::filesystem;
 namespace {
-
-constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
-constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
-constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9ull;
-constexpr std::uint64_t kPrime4 = 0x85EBCA77C2B2AE63ull;
-constexpr std::uint64_t kPrime5 = 0x27D4EB2F165667C5ull;
-
-constexpr std::uint64_t RotateLeft(std::uint64_t x, int bits) {
-    return (x << bits) | (x >> (64 - bits));
-}
-std::uint64_t Load64(const char* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-std::uint64_t Load32(const char* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-constexpr std::uint64_t Round(std::uint64_t lane, std::uint64_t word) {
-    return RotateLeft(lane + word * kPrime2, 31) * kPrime1;
-}
-constexpr std::uint64_t MergeLane(std::uint64_t hash, std::uint64_t lane) {
-    return (hash ^ Round(0, lane)) * kPrime1 + kPrime4;
-}
 
 // Deeper than any real support directory; stops a folder link that points back up the tree.
 constexpr int kMaxSupportDepth = 64;
@@ -79,35 +53,7 @@ ModAction ActionOf(const std::string& caption) {
 }
 
 std::uint64_t ContentHash(std::string_view bytes) {
-    const char* p = bytes.data();
-    const char* const end = p + bytes.size();
-    std::uint64_t hash = kPrime5;
-    if (bytes.size() >= 32) {
-        std::uint64_t v1 = kPrime1 + kPrime2, v2 = kPrime2, v3 = 0, v4 = 0 - kPrime1;
-        for (const char* const last = end - 32; p <= last; p += 32) {
-            v1 = Round(v1, Load64(p));
-            v2 = Round(v2, Load64(p + 8));
-            v3 = Round(v3, Load64(p + 16));
-            v4 = Round(v4, Load64(p + 24));
-        }
-        hash = RotateLeft(v1, 1) + RotateLeft(v2, 7) + RotateLeft(v3, 12) + RotateLeft(v4, 18);
-        hash = MergeLane(MergeLane(MergeLane(MergeLane(hash, v1), v2), v3), v4);
-    }
-    hash += bytes.size();
-    for (; end - p >= 8; p += 8)
-        hash = RotateLeft(hash ^ Round(0, Load64(p)), 27) * kPrime1 + kPrime4;
-    if (end - p >= 4) {
-        hash = RotateLeft(hash ^ (Load32(p) * kPrime1), 23) * kPrime2 + kPrime3;
-        p += 4;
-    }
-    for (; p < end; ++p)
-        hash = RotateLeft(hash ^ (static_cast<unsigned char>(*p) * kPrime5), 11) * kPrime1;
-    hash ^= hash >> 33;
-    hash *= kPrime2;
-    hash ^= hash >> 29;
-    hash *= kPrime3;
-    hash ^= hash >> 32;
-    return hash;
+    return Hash64(bytes);
 }
 
 bool CountsAsInPlace(bool searchFound, bool replaceFound, bool deletion) {

@@ -41,9 +41,9 @@ struct PlannedFile {
     std::uint64_t hash = 0; // ContentHash of the bytes read
 };
 
-// A hash of a game file's bytes, to tell whether a file is still what LoadMod read: one pass of a few
-// instructions per 8 bytes, side by side in four lanes (the XXH64 algorithm, seed 0, in this machine's
-// byte order; it is never written anywhere). Not for anything that must resist an attacker.
+// A hash of a game file's bytes, to tell whether a file is still what LoadMod read: Hash64 (XXH64,
+// seed 0), the hash that the install record keeps of the files it names, so that the two can be
+// compared. Not for anything that must resist an attacker.
 std::uint64_t ContentHash(std::string_view bytes);
 
 // One Search & Replace operation as LoadMod found it.

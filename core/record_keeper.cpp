@@ -164,14 +164,15 @@ bool RecordKeeper::AskAboutLayering(const std::vector<std::string>& createdPaths
     return answer == Answer::Yes;
 }
 
-std::string RecordKeeper::Apply(std::size_t i, std::string text, std::vector<bool>& applied) {
+std::string RecordKeeper::Apply(std::size_t i, std::string text, std::vector<bool>& applied,
+                                std::optional<std::uint64_t> hash) {
     const FileSteps& steps = *files_[i].steps;
     Work& work = work_[i];
     work.done = true;
     if (enabled_) {
         if (const RecordedState* state = record_.StateOf(names_[i])) {
             work.known = true;
-            work.matches = state->size == text.size() && state->hash == Hash64(text);
+            work.matches = state->size == text.size() && state->hash == (hash ? *hash : Hash64(text));
         }
     }
     std::string result;

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -42,7 +43,9 @@ public:
 
     // The file's text with the click's splices made; applied[k] as ApplySplices gives it for the k-th
     // operation of its steps. Called side by side for different files.
-    std::string Apply(std::size_t file, std::string text, std::vector<bool>& applied);
+    // `hash`: Hash64 of the text when known already (LoadMod's, for a file unchanged since).
+    std::string Apply(std::size_t file, std::string text, std::vector<bool>& applied,
+                      std::optional<std::uint64_t> hash = std::nullopt);
 
     void NoteCreated(const std::string& path, bool existed, std::string_view text);
     void NoteCopied(const std::string& path, bool existed, std::uint64_t hash);
