@@ -9,6 +9,7 @@
 #include "common/code_page.h"
 #include "common/platform_file.h"
 #include "core/game_detect.h"
+#include "core/game_lock.h"
 #include "core/game_paths.h"
 #include "core/install.h"
 #include "core/load_mod.h"
@@ -99,6 +100,8 @@ int Status(const CliOptions& options, std::ostream& out, std::ostream& err, Sett
     LoadedMod mod;
     InstallerView view;
     LoadMod(options.operand, gamePath, report, mod, view);
+    if (const std::string left = LeftoverTemporariesNotice(gamePath); !left.empty())
+        report.Say(left, Icon::None);
     PrintState(out, view, report);
     return view.Enabled ? 0 : 1;
 }
@@ -116,6 +119,17 @@ int Action(const CliOptions& options, std::ostream& out, std::ostream& err, Sett
             PrintState(out, view, report);
         return 1;
     }
+    // Held from the loading that plans the run to its last rename.
+    std::string busy;
+    const std::optional<GameLock> lock = GameLock::Acquire(gamePath, GameLock::kWaitSeconds, busy);
+    if (!lock) {
+        report.Say(busy);
+        if (report.Json())
+            PrintState(out, view, report);
+        return 1;
+    }
+    if (const std::string removed = RemovedTemporariesNotice(lock->RemovedTemporaries()); !removed.empty())
+        report.Say(removed, Icon::None);
     LoadMod(options.operand, gamePath, report, mod, view);
     bool succeeded = false;
     if (const std::string refusal = Refusal(view, install); !refusal.empty())

@@ -104,4 +104,13 @@ bool ReadWholeFile(const std::string& path, FileBytes& content, ErrorCode& err) 
     return true;
 }
 
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+        Release();
+        handle_ = other.handle_;
+        other.handle_ = kNoHandle;
+    }
+    return *this;
+}
+
 } // namespace zarn::platform

@@ -166,6 +166,31 @@ private:
     std::string path_;
 };
 
+// An exclusive lock on a file, held while the object lives or until Release; the system releases it
+// when the process ends, however it ends. POSIX: flock on the open file, so that two objects of one
+// process exclude each other too; Windows: LockFileEx on the file's first byte.
+class FileLock {
+public:
+    enum class Outcome { Taken, Busy, Failed };
+
+    FileLock() = default;
+    ~FileLock() { Release(); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    FileLock(FileLock&& other) noexcept : handle_(other.handle_) { other.handle_ = kNoHandle; }
+    FileLock& operator=(FileLock&& other) noexcept;
+
+    // Opens the file (made when missing) and takes the lock without waiting: Busy while another
+    // holder has it; Failed with the system's error when the file cannot be opened or locked.
+    Outcome TryTake(const std::string& path, ErrorCode& err);
+    void Release();
+    bool Held() const { return handle_ != kNoHandle; }
+
+private:
+    static constexpr std::intptr_t kNoHandle = -1;
+    std::intptr_t handle_ = kNoHandle;
+};
+
 // Renames a file; `replace` lets it replace a file of the new name (on POSIX a rename always does).
 // On Windows the move is on the disk when the call returns.
 bool Rename(const std::string& from, const std::string& to, bool replace, ErrorCode& err);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -294,6 +295,32 @@ void MarkHidden(const std::string&) {}
 
 void RemoveFolder(const std::string& path) {
     ::rmdir(path.c_str());
+}
+
+FileLock::Outcome FileLock::TryTake(const std::string& path, ErrorCode& err) {
+    Release();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        err = LastError();
+        return Outcome::Failed;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK || error == EAGAIN)
+            return Outcome::Busy;
+        err = static_cast<ErrorCode>(error);
+        return Outcome::Failed;
+    }
+    handle_ = fd;
+    return Outcome::Taken;
+}
+
+// Closing the descriptor drops the lock.
+void FileLock::Release() {
+    if (handle_ != kNoHandle)
+        ::close(Fd(handle_));
+    handle_ = kNoHandle;
 }
 
 std::filesystem::path ToFsPath(const std::string& path) {

@@ -388,6 +388,36 @@ void RemoveFolder(const std::string& path) {
     ::RemoveDirectoryA(path.c_str());
 }
 
+// The file is shared for reading and writing, so that a second run opens it and finds the lock taken.
+FileLock::Outcome FileLock::TryTake(const std::string& path, ErrorCode& err) {
+    Release();
+    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        err = ::GetLastError();
+        return err == ERROR_SHARING_VIOLATION ? Outcome::Busy : Outcome::Failed;
+    }
+    OVERLAPPED at{};
+    if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        const DWORD error = ::GetLastError();
+        ::CloseHandle(h);
+        if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING)
+            return Outcome::Busy;
+        err = error;
+        return Outcome::Failed;
+    }
+    handle_ = FromHandle(h);
+    return Outcome::Taken;
+}
+
+// Closing the handle drops the lock.
+void FileLock::Release() {
+    if (handle_ != kNoHandle)
+        ::CloseHandle(AsHandle(handle_));
+    handle_ = kNoHandle;
+}
+
 std::filesystem::path ToFsPath(const std::string& path) {
     if (path.empty())
         return {};

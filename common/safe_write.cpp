@@ -74,24 +74,24 @@ void SafeWriteBatch::Fail(Item& item, ErrorCode err) {
 }
 
 // What a write may find at its path before anything is made: 0, or the reason it cannot be made.
-// An existing file's attributes are left in `info`.
-ErrorCode SafeWriteBatch::CheckTarget(Item& item, platform::PathInfo& info, bool& exists) {
+// An existing file's attributes are left in the item.
+ErrorCode SafeWriteBatch::CheckTarget(Item& item) {
     const std::string& path = item.path;
     ErrorCode err = 0;
-    exists = false;
+    item.exists = false;
     if (item.kind == WriteTarget::New) {
         if (platform::AnythingAt(path, err))
             return platform::ExistsError();
         return platform::IsMissing(err) ? 0 : err;
     }
-    exists = platform::Inspect(path, info, err);
-    if (!exists)
+    item.exists = platform::Inspect(path, item.info, err);
+    if (!item.exists)
         return platform::IsMissing(err) && item.kind == WriteTarget::CreateOrReplace ? 0 : err;
-    if (info.kind == platform::PathKind::Directory)
+    if (item.info.kind == platform::PathKind::Directory)
         return platform::NotAFileError();
     // A read-only file is refused, also where the system would let this user write it; a rename
     // over it would get round that.
-    if (info.readOnly)
+    if (item.info.readOnly)
         return platform::AccessDeniedError();
     // The rename needs only a writable folder, so the file's own permission is checked too.
     if (!platform::MayWrite(path, err))
@@ -100,24 +100,43 @@ ErrorCode SafeWriteBatch::CheckTarget(Item& item, platform::PathInfo& info, bool
     return 0;
 }
 
-ErrorCode SafeWriteBatch::Stage(Item& item, std::string_view content, std::optional<unsigned> mode) {
-    platform::PathInfo info;
-    bool exists = false;
-    ErrorCode err = CheckTarget(item, info, exists);
-    if (err != 0)
+ErrorCode SafeWriteBatch::Prepare(Item& item) {
+    if (const ErrorCode err = CheckTarget(item); err != 0)
         return err;
+    item.temp = TempName(item.target);
+    return 0;
+}
+
+ErrorCode SafeWriteBatch::Note(const std::vector<Item*>& items) {
+    if (!journal_)
+        return 0;
+    std::vector<std::string> names;
+    for (const Item* item : items)
+        if (!item->temp.empty())
+            names.push_back(item->temp);
+    ErrorCode err = 0;
+    return journal_->Note(names, err) ? 0 : err;
+}
+
+// A name taken meanwhile gets another, noted like the first.
+ErrorCode SafeWriteBatch::Make(Item& item, std::string_view content, std::optional<unsigned> mode) {
+    ErrorCode err = 0;
     for (int attempt = 0;; ++attempt) {
-        item.temp = TempName(item.target);
         err = 0;
         if (item.file.CreateNew(item.temp, err,
-                                exists ? platform::kPrivateMode : mode.value_or(platform::kNewFileMode)))
+                                item.exists ? platform::kPrivateMode : mode.value_or(platform::kNewFileMode)))
             break;
         if (!platform::IsExisting(err) || attempt == 100) {
             item.temp.clear();
             return err;
         }
+        item.temp = TempName(item.target);
+        if (const ErrorCode noted = Note({&item}); noted != 0) {
+            item.temp.clear();
+            return noted;
+        }
     }
-    if ((exists && !item.file.TakeAttributesOf(info, err)) || !item.file.WriteAll(content, err)) {
+    if ((item.exists && !item.file.TakeAttributesOf(item.info, err)) || !item.file.WriteAll(content, err)) {
         ErrorCode ignored = 0;
         item.file.Close(ignored);
         platform::Remove(item.temp);
@@ -126,6 +145,13 @@ ErrorCode SafeWriteBatch::Stage(Item& item, std::string_view content, std::optio
     }
     item.file.StartWriteback();
     return 0;
+}
+
+ErrorCode SafeWriteBatch::Stage(Item& item, std::string_view content, std::optional<unsigned> mode) {
+    ErrorCode err = Prepare(item);
+    if (err == 0 && (err = Note({&item})) != 0)
+        item.temp.clear();
+    return err != 0 ? err : Make(item, content, mode);
 }
 
 void SafeWriteBatch::Settle(Item& item, ErrorCode err) {
@@ -155,37 +181,68 @@ std::size_t SafeWriteBatch::Add(const std::string& path, std::string_view conten
 std::size_t SafeWriteBatch::AddAll(const std::vector<WriteRequest>& requests) {
     const std::size_t first = items_.size();
     for (std::size_t done = 0; done < requests.size();) {
-        // No more at once than may stay open; each round is staged side by side, then settled in order.
+        // No more at once than may stay open.
         const std::size_t count =
             std::min(requests.size() - done, kMaxOpen - std::min(kMaxOpen - 1, openCount_));
-        const std::size_t base = items_.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            const WriteRequest& r = requests[done + i];
-            items_.emplace_back();
-            items_.back().path = r.path;
-            items_.back().target = r.path;
-            items_.back().kind = r.target;
-        }
-        std::vector<ErrorCode> errors(count, 0);
-        ForEachIndex(
-            count,
-            [&](std::size_t i) {
-                const WriteRequest& r = requests[done + i];
-                errors[i] = Stage(items_[base + i], r.content, r.mode);
-            },
-            2);
-        // Side by side, writes that would fit one after the other can all run out of room together;
-        // those are tried again one by one, in order, in the room the failed ones left.
-        for (std::size_t i = 0; i < count; ++i)
-            if (platform::IsNoSpace(errors[i]))
-                errors[i] = Stage(items_[base + i], requests[done + i].content, requests[done + i].mode);
-        for (std::size_t i = 0; i < count; ++i)
-            Settle(items_[base + i], errors[i]);
+        StageRound(requests, done, count);
         done += count;
         if (openCount_ >= kMaxOpen)
             Flush();
     }
     return first;
+}
+
+// One round is checked side by side, its names noted together, staged side by side and then settled
+// in order.
+void SafeWriteBatch::StageRound(const std::vector<WriteRequest>& requests, std::size_t done,
+                                std::size_t count) {
+    const std::size_t base = items_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const WriteRequest& r = requests[done + i];
+        items_.emplace_back();
+        items_.back().path = r.path;
+        items_.back().target = r.path;
+        items_.back().kind = r.target;
+    }
+    std::vector<ErrorCode> errors(count, 0);
+    ForEachIndex(
+        count, [&](std::size_t i) { errors[i] = Prepare(items_[base + i]); }, 2);
+    std::vector<Item*> named;
+    for (std::size_t i = 0; i < count; ++i)
+        if (errors[i] == 0)
+            named.push_back(&items_[base + i]);
+    if (const ErrorCode noted = Note(named); noted != 0) {
+        for (std::size_t i = 0; i < count; ++i)
+            if (errors[i] == 0) {
+                errors[i] = noted;
+                items_[base + i].temp.clear();
+            }
+    }
+    ForEachIndex(
+        count,
+        [&](std::size_t i) {
+            if (errors[i] == 0)
+                errors[i] = Make(items_[base + i], requests[done + i].content, requests[done + i].mode);
+        },
+        2);
+    // Side by side, writes that would fit one after the other can all run out of room together;
+    // those are tried again one by one, in order, in the room the failed ones left, and, where the
+    // batch may, in the room that the files replaced before them free once they are renamed.
+    for (std::size_t i = 0; i < count; ++i) {
+        if (platform::IsNoSpace(errors[i])) {
+            if (ready_)
+                PublishEarly();
+            errors[i] = Stage(items_[base + i], requests[done + i].content, requests[done + i].mode);
+        }
+        Settle(items_[base + i], errors[i]);
+    }
+}
+
+bool SafeWriteBatch::PublishEarly() {
+    if (!ready_())
+        return false;
+    Publish();
+    return true;
 }
 
 void SafeWriteBatch::FlushItem(Item& item, ErrorCode syncError) {
@@ -206,10 +263,13 @@ void SafeWriteBatch::Flush() {
         if (item.state == State::Open)
             open.push_back(&item);
     std::vector<ErrorCode> errors(open.size(), 0);
+    // The names in the journal go first: a temporary on the disk is one that the list names.
+    if (ErrorCode err = 0; journal_ && !open.empty() && !journal_->Sync(err))
+        std::fill(errors.begin(), errors.end(), err);
     ForEachIndex(
         open.size(),
         [&](std::size_t i) {
-            if (!open[i]->file.Flush(errors[i]) && errors[i] == 0)
+            if (errors[i] == 0 && !open[i]->file.Flush(errors[i]) && errors[i] == 0)
                 errors[i] = platform::CancelledError();
         },
         2);
@@ -280,6 +340,7 @@ void SafeWriteBatch::Publish() {
             }
             item.temp.clear();
             item.state = State::Published;
+            ++published_;
             renamed = true;
         }
         if (renamed)

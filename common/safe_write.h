@@ -1,9 +1,11 @@
 #pragma once
 
 #include "common/platform_file.h"
+#include "common/temp_journal.h"
 #include "common/text_file.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +56,18 @@ public:
     };
     std::size_t AddAll(const std::vector<WriteRequest>& requests);
 
+    // Every temporary's name goes into the journal (and the journal onto the disk) before the
+    // temporary is made; a note that cannot be written fails the writes it was for.
+    void KeepJournal(TempJournal* journal) { journal_ = journal; }
+
+    // When the disk cannot hold every temporary of AddAll at once, the writes that failed for room are
+    // tried again one by one, in order; with this set, everything staged before each of them is
+    // published first, so that the file it replaces frees its room. `ready` is asked before the
+    // first such rename (it puts on disk what must come before, such as backups) and may refuse it.
+    void PublishEarlyWhenFull(std::function<bool()> ready) { ready_ = std::move(ready); }
+    // Whether a write of the batch has been published (renamed over its target).
+    bool AnyPublished() const { return published_ > 0; }
+
     // Flushes every staged temporary to disk; a write whose data cannot be flushed fails.
     void Flush();
     // Flushes what is not flushed yet, then renames and flushes the directories.
@@ -75,6 +89,8 @@ private:
         std::string temp;
         WriteTarget kind;
         platform::OutputFile file; // the temporary, while it is open
+        platform::PathInfo info;   // of the target, when it exists
+        bool exists = false;
         State state = State::Failed;
         FileResult result;
     };
@@ -86,8 +102,14 @@ private:
     // The file work of one write; touches nothing of the batch but the item, so that several items
     // can be staged side by side. Returns 0 with the item's temporary open, or the error of the
     // failure with nothing left behind.
-    static platform::ErrorCode CheckTarget(Item& item, platform::PathInfo& info, bool& exists);
-    static platform::ErrorCode Stage(Item& item, std::string_view content, std::optional<unsigned> mode);
+    static platform::ErrorCode CheckTarget(Item& item);
+    // Checks the target and names the temporary; then makes and writes it.
+    static platform::ErrorCode Prepare(Item& item);
+    platform::ErrorCode Make(Item& item, std::string_view content, std::optional<unsigned> mode);
+    platform::ErrorCode Note(const std::vector<Item*>& items);
+    platform::ErrorCode Stage(Item& item, std::string_view content, std::optional<unsigned> mode);
+    void StageRound(const std::vector<WriteRequest>& requests, std::size_t done, std::size_t count);
+    bool PublishEarly();
     void Settle(Item& item, platform::ErrorCode err);
     void FlushItem(Item& item, platform::ErrorCode syncError);
     void Fail(Item& item, platform::ErrorCode err);
@@ -95,6 +117,9 @@ private:
 
     std::vector<Item> items_;
     std::size_t openCount_ = 0;
+    std::size_t published_ = 0;
+    TempJournal* journal_ = nullptr;
+    std::function<bool()> ready_;
 };
 
 // The permission bits of an existing file; on Windows the attributes that a copy of it keeps (hidden,

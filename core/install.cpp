@@ -5,7 +5,9 @@
 #include "common/platform_file.h"
 #include "common/safe_write.h"
 #include "common/text_file.h"
+#include "core/game_lock.h"
 #include "core/game_paths.h"
+#include "core/record_dir.h"
 #include "core/record_keeper.h"
 #include "core/splice.h"
 #include "core/support_copy.h"
@@ -76,7 +78,7 @@ public:
             outcome_.stopped = true;
             return;
         }
-        if (CopySupportDir() && EditGameFiles())
+        if (OpenJournal() && CopySupportDir() && EditGameFiles())
             Report();
     }
 
@@ -84,6 +86,8 @@ private:
     void GroupFiles();
     bool BeginRecord();
     bool FileWritten(std::size_t file) const;
+    bool OpenJournal();
+    bool BackupsOnDisk();
     bool CopySupportDir();
     bool EditGameFiles();
     bool EditBatch(std::size_t first, std::size_t count);
@@ -101,8 +105,13 @@ private:
     bool StopForSupport(const std::string& error);
     bool StopForBackup(const std::string& file, const std::string& error);
     std::string StopNote() const {
-        return install_ ? "The install was stopped; no game file was edited."
-                        : "The un-install was stopped; no game file was edited.";
+        const char* what = install_ ? "The install" : "The un-install";
+        // Only a disk too full for every file at once has made some edits before the stop.
+        if (edits_.AnyPublished())
+            return std::string(what) +
+                   " was stopped after some game files were edited; the status shows which "
+                   "operations are in place.";
+        return std::string(what) + " was stopped; no game file was edited.";
     }
     const ModPlan& plan_;
     const bool install_;
@@ -110,6 +119,7 @@ private:
     MessagePort& port_;
     ActionOutcome& outcome_;
     const ApplyProgress& progress_;
+    TempJournal journal_; // of this run's temporaries: made before, and gone after, every batch naming it
     void Writing(const std::string& file) const {
         if (progress_.writing)
             progress_.writing(file);
@@ -157,6 +167,38 @@ void Applier::GroupFiles() {
     }
 }
 
+// The list of the temporaries this run makes, started before the first; an interrupted run's
+// temporaries that the list still names are removed first.
+bool Applier::OpenJournal() {
+    std::string dir;
+    platform::ErrorCode err = 0;
+    const std::string path = PendingListPath(plan_.gamePath);
+    if (EnsureRecordDir(plan_.gamePath, dir, err)) {
+        RemoveListedTemporaries(path);
+        if (journal_.Open(path, err)) {
+            edits_.KeepJournal(&journal_);
+            editBackups_.KeepJournal(&journal_);
+            keeper_.KeepJournal(&journal_);
+            edits_.PublishEarlyWhenFull([this] { return BackupsOnDisk(); });
+            return true;
+        }
+    }
+    port_.Show("The list of this run's temporary files could not be written: " +
+                   platform::DescribeError(err) + ": " + path + "\n" + StopNote(),
+               "Error: Write Failed", Icon::Critical, Buttons::Ok);
+    outcome_.stopped = true;
+    return false;
+}
+
+// The backups staged so far, put on disk before any game file they keep is replaced.
+bool Applier::BackupsOnDisk() {
+    editBackups_.Flush();
+    if (editBackups_.FirstFailure() < editBackups_.Size())
+        return false;
+    editBackups_.Publish();
+    return editBackups_.FirstFailure() == editBackups_.Size();
+}
+
 bool Applier::StopForSupport(const std::string& error) {
     edits_.Abort();
     port_.Show("The support directory " + Quoted(NativeFromPatch(plan_.supportDir)) +
@@ -199,7 +241,7 @@ bool Applier::CopySupportDir() {
     Writing(SupportSource(plan_));
     SupportCopyFailure failure;
     SupportCopyLog log;
-    if (zarn::CopySupportDir(plan_, backup_, ledger_, failure, &log)) {
+    if (zarn::CopySupportDir(plan_, backup_, ledger_, failure, &log, &journal_)) {
         for (const SupportCopyLog::File& f : log.files)
             keeper_.NoteCopied(f.to, f.existed, f.hash);
         for (const auto& [of, name] : log.backups)
@@ -345,13 +387,11 @@ bool Applier::StageCreates() {
 }
 
 bool Applier::PublishEdits() {
-    editBackups_.Flush();
     edits_.Flush();
-    if (std::size_t b = editBackups_.FirstFailure(); b < editBackups_.Size())
+    if (!BackupsOnDisk()) {
+        const std::size_t b = editBackups_.FirstFailure();
         return StopEditing(editBackupOf_[b], editBackups_.Result(b).error);
-    editBackups_.Publish();
-    if (std::size_t b = editBackups_.FirstFailure(); b < editBackups_.Size())
-        return StopEditing(editBackupOf_[b], editBackups_.Result(b).error);
+    }
     // The record is flushed with the files it describes and renamed after them.
     const auto written = [this](std::size_t file) { return FileWritten(file); };
     for (std::size_t m = 1; m < created_.size(); ++m)

@@ -53,6 +53,8 @@ public:
     void NoteFolders(const std::vector<std::string>& made);
     // A created file whose write failed: it is not recorded.
     void ForgetCreated(const std::string& path);
+    // The list of the run's temporaries, which the record's temporary goes into first.
+    void KeepJournal(TempJournal* journal) { batch_.KeepJournal(journal); }
 
     // Stages the new record and flushes it to disk, as far as `written(file)` says that the file's
     // new text is staged and flushed; false with the reason when the record cannot be staged. Call it

@@ -13,8 +13,11 @@ namespace {
 class SupportCopy {
 public:
     SupportCopy(const ModPlan& plan, bool backup, BackupLedger& ledger, SupportCopyFailure& failure,
-                SupportCopyLog* log)
-        : plan_(plan), backup_(backup), ledger_(ledger), failure_(failure), log_(log) {}
+                SupportCopyLog* log, TempJournal* journal)
+        : plan_(plan), backup_(backup), ledger_(ledger), failure_(failure), log_(log) {
+        backups_.KeepJournal(journal);
+        copies_.KeepJournal(journal);
+    }
     bool Run();
 
 private:
@@ -131,8 +134,8 @@ std::string BackupNameAvoiding(const std::string& path, const std::set<std::stri
 }
 
 bool CopySupportDir(const ModPlan& plan, bool backup, BackupLedger& ledger, SupportCopyFailure& failure,
-                    SupportCopyLog* log) {
-    return SupportCopy(plan, backup, ledger, failure, log).Run();
+                    SupportCopyLog* log, TempJournal* journal) {
+    return SupportCopy(plan, backup, ledger, failure, log, journal).Run();
 }
 
 } // namespace zarn

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/platform_file.h"
+#include "common/temp_journal.h"
 #include "core/mod_plan.h"
 
 #include <cstdint>
@@ -46,7 +47,8 @@ struct SupportCopyFailure {
 // so a failure anywhere before that changes nothing (folders made are removed again); the backups
 // are on disk before any original is replaced. False with the failure otherwise; only a rename that
 // fails after others were made leaves those in place.
-// With `log`, a copy that went through tells what it wrote there.
+// With `log`, a copy that went through tells what it wrote there. The temporaries' names go into
+// `journal` first when one is given.
 struct SupportCopyLog {
     struct File {
         std::string to;
@@ -58,6 +60,6 @@ struct SupportCopyLog {
     std::vector<std::pair<std::string, std::string>> backups; // of, backup
 };
 bool CopySupportDir(const ModPlan& plan, bool backup, BackupLedger& ledger, SupportCopyFailure& failure,
-                    SupportCopyLog* log = nullptr);
+                    SupportCopyLog* log = nullptr, TempJournal* journal = nullptr);
 
 } // namespace zarn

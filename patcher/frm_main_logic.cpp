@@ -2,6 +2,7 @@
 
 #include "common/version.h"
 #include "core/game_detect.h"
+#include "core/game_lock.h"
 #include "core/game_paths.h"
 #include "core/install.h"
 #include "core/record_summary.h"
@@ -106,9 +107,21 @@ void FrmMainLogic::OpenModFile(const std::string& path) {
 // that follows an install or un-install takes over what the run before it read.
 void FrmMainLogic::LoadFresh() {
     LoadMod(modFileName_, GamePath, port_, mod_, view_);
+    if (const std::string left = LeftoverTemporariesNotice(GamePath); !left.empty())
+        port_.Show(left, kInstallerTitle, Icon::None, Buttons::Ok);
 }
 
+// Another run in the same game directory (a second window, zarnmod) is waited for a few seconds;
+// after that the click changes nothing.
 void FrmMainLogic::cmdMOD_Click(bool backup) {
+    if (!view_.Enabled)
+        return;
+    std::string busy;
+    const std::optional<GameLock> lock = GameLock::Acquire(GamePath, GameLock::kWaitSeconds, busy);
+    if (!lock) {
+        port_.Show(busy, "Error: Game Directory Busy", Icon::Critical, Buttons::Ok);
+        return;
+    }
     zarn::cmdMOD_Click(modFileName_, GamePath, backup, port_, mod_, view_);
 }
 

@@ -1,5 +1,6 @@
 #include "common/hash64.h"
 #include "common/platform_file.h"
+#include "core/game_lock.h"
 #include "core/install.h"
 #include "core/install_record.h"
 #include "core/load_mod.h"
@@ -566,6 +567,8 @@ TEST(InstallKill, EveryGameFileIsWholeOldOrWholeNewAfterSigkillAtAnyMoment) {
             SilentPort port;
             LoadedMod mod;
             InstallerView view;
+            std::string busy;
+            const auto lock = GameLock::Acquire(root.string(), 0, busy);
             LoadMod(patch, root.string(), port, mod, view);
             const bool ok = view.Action == "Install" &&
                             RunModAction(patch, root.string(), true, port, mod, view).Succeeded();
@@ -589,7 +592,7 @@ TEST(InstallKill, EveryGameFileIsWholeOldOrWholeNewAfterSigkillAtAnyMoment) {
     const auto longest =
         std::chrono::duration_cast<std::chrono::microseconds>(duration * 3 / 2).count() + 1000;
     std::uniform_int_distribution<long> delay(0, longest);
-    int untouched = 0, finished = 0, between = 0;
+    int untouched = 0, finished = 0, between = 0, leftBehind = 0;
 #ifdef __SANITIZE_ADDRESS__
     constexpr int kRuns = 20; // each run is several times slower there
 #else
@@ -610,8 +613,8 @@ TEST(InstallKill, EveryGameFileIsWholeOldOrWholeNewAfterSigkillAtAnyMoment) {
         const auto after = ReadTree(root);
         int olds = 0, news = 0;
         for (const auto& [relative, content] : after) {
-            if (relative.find(".zarntmp.") != std::string::npos)
-                continue; // a kill leaves the temporaries it was writing
+            if (relative.find(".zarntmp.") != std::string::npos || relative.rfind(".zarnmod/", 0) == 0)
+                continue; // a kill leaves the temporaries it was writing, and the list of them
             auto old = big.game.find(relative);
             auto now = newFiles.find(relative);
             const bool isOld = old != big.game.end() && old->second == content;
@@ -633,12 +636,31 @@ TEST(InstallKill, EveryGameFileIsWholeOldOrWholeNewAfterSigkillAtAnyMoment) {
             EXPECT_TRUE(file != after.end() && Hash64(file->second) == state.hash) << state.file;
         }
         (news == 0 ? untouched : olds == 0 ? finished : between)++;
+
+        // The status tells of the temporaries left, and the next run removes them, and only them.
+        const std::vector<std::string> temps = TempFilesBelow(root);
+        leftBehind += !temps.empty();
+        EXPECT_EQ(LeftoverTemporariesNotice(root.string()).empty(), temps.empty());
+        {
+            std::string busy;
+            const auto next = GameLock::Acquire(root.string(), 0, busy);
+            ASSERT_TRUE(next) << busy;
+            EXPECT_EQ(next->RemovedTemporaries(), temps.size());
+        }
+        EXPECT_TRUE(TempFilesBelow(root).empty());
+        EXPECT_TRUE(LeftoverTemporariesNotice(root.string()).empty());
+        auto cleaned = ReadTree(root);
+        for (auto& [relative, content] : after) {
+            if (relative.find(".zarntmp.") == std::string::npos && relative.rfind(".zarnmod/", 0) != 0) {
+                EXPECT_EQ(cleaned[relative], content) << relative << " changed in the clean-up";
+            }
+        }
         fs::remove_all(root);
     }
     std::cout << "[          ] one install takes "
               << std::chrono::duration_cast<std::chrono::milliseconds>(duration).count() << " ms; " << kRuns
               << " runs killed: " << untouched << " before any change, " << between << " midway, " << finished
-              << " after the last write\n";
+              << " after the last write; " << leftBehind << " left temporaries for the next run\n";
 #endif
 }
 
@@ -651,7 +673,6 @@ TEST(InstallFullDisk, FailureIsReportedWithNoTornFileAndNoTemporaryLeft) {
         bool backup, bigSupport;
         const char* stopTitle; // nullptr: the install goes on and reports the files it could not write
     } cases[] = {
-        {"edits without backups", false, false, nullptr},
         {"backups", true, false, "Error: Backup Failed"},
         {"support copy", false, true, "Error: Copy Failed"},
     };
@@ -683,26 +704,74 @@ TEST(InstallFullDisk, FailureIsReportedWithNoTornFileAndNoTemporaryLeft) {
         const ActionOutcome outcome = RunModAction(patch, game.string(), c.backup, port, loaded, view);
         EXPECT_FALSE(outcome.Succeeded());
         ASSERT_FALSE(port.shown.empty());
+        EXPECT_TRUE(outcome.stopped);
+        EXPECT_EQ(port.shown[0].title, c.stopTitle);
+        EXPECT_NE(port.shown[0].text.find("No space left on device"), std::string::npos)
+            << port.shown[0].text;
+        EXPECT_EQ(ReadTree(game), old);
+        EXPECT_TRUE(TempFilesBelow(game).empty());
+    }
+#endif
+}
+
+// Edits that fit one at a time all get made, however little room is left beside them: each staged
+// file is renamed over its original (which frees that file's room) before the next is staged. The
+// last case has room for no edit at all.
+TEST(InstallFullDisk, EveryEditThatFitsByItselfIsMade) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a small tmpfs mounted";
+#else
+    const struct {
+        const char* name;
+        int files;
+        std::size_t size, free; // KB
+        int patched;
+    } cases[] = {
+        {"four files of 575 KB, 812 KB free", 4, 575, 812, 4},
+        {"room for one more file of four", 4, 90, 150, 4},
+        {"sixty files in several batches, room for two", 60, 40, 100, 60},
+        {"no room for any edit", 3, 300, 200, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // tmpfs counts whole pages; a few spare ones hold the folders and the list of temporaries.
+        const std::size_t pages = (c.size * 1024 + 4095) / 4096 * c.files + 4 + (c.free * 1024) / 4096;
+        SmallDisk disk(std::to_string(pages * 4) + "k");
+        if (!disk.problem().empty())
+            GTEST_SKIP() << "full-disk test not run: " << disk.problem();
+        TempDir mod;
+        const fs::path game = fs::path(disk.path()) / "game";
+        std::map<std::string, std::string> old{{"ENGINE.exe", ""}}, patched = old;
+        std::vector<Op> ops;
+        for (int f = 0; f < c.files; ++f) {
+            const std::string name = "f" + std::to_string(f) + ".txt";
+            const std::string tail(c.size * 1024 - 12, static_cast<char>('a' + f % 26));
+            old[name] = "value = 1;\r\n" + tail;
+            patched[name] = "value = 2;\r\n" + tail;
+            ops.push_back({name, "value = 1;", "value = 2;"});
+        }
+        WriteTree(game, old);
+        const std::string patch = mod.Write("mod.zarn", MakePatch(ops));
+        ScriptedPort port;
+        LoadedMod loaded;
+        InstallerView view;
+        LoadMod(patch, game.string(), port, loaded, view);
+        ASSERT_EQ(view.Action, "Install");
+
+        const ActionOutcome outcome = RunModAction(patch, game.string(), false, port, loaded, view);
         const auto after = ReadTree(game);
-        if (c.stopTitle) {
-            EXPECT_TRUE(outcome.stopped);
-            EXPECT_EQ(port.shown[0].title, c.stopTitle);
-            EXPECT_NE(port.shown[0].text.find("No space left on device"), std::string::npos)
-                << port.shown[0].text;
-            EXPECT_EQ(after, old);
+        int made = 0;
+        for (const auto& [name, content] : old) {
+            EXPECT_TRUE(after.at(name) == content || after.at(name) == patched.at(name)) << name;
+            made += name != "ENGINE.exe" && after.at(name) == patched.at(name);
+        }
+        EXPECT_EQ(made, c.patched);
+        EXPECT_EQ(outcome.Succeeded(), c.patched == c.files);
+        ASSERT_FALSE(port.shown.empty());
+        if (c.patched == c.files) {
+            EXPECT_EQ(port.shown.front().text, "Install Completed");
         } else {
-            EXPECT_EQ(port.shown.back().icon, Icon::Critical);
             EXPECT_EQ(port.shown.back().text.rfind("Install finished with errors.", 0), 0u);
-            int news = 0;
-            for (const auto& [name, content] : old) {
-                const std::string patched =
-                    name == "ENGINE.exe" ? content
-                                         : "value = 22;\r\n" + content.substr(std::strlen("value = 1;\r\n"));
-                EXPECT_TRUE(after.at(name) == content || after.at(name) == patched) << name;
-                news += after.at(name) == patched && name != "ENGINE.exe";
-            }
-            EXPECT_GE(news, 1);
-            EXPECT_LE(news, 3);
         }
         EXPECT_TRUE(TempFilesBelow(game).empty());
     }

@@ -1,0 +1,82 @@
+#include "core/game_lock.h"
+
+#include "common/temp_journal.h"
+#include "core/record_dir.h"
+
+#include <chrono>
+#include <thread>
+
+namespace zarn {
+namespace {
+
+std::string Quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
+
+std::string InRecordDir(const std::string& gamePath, const char* name) {
+    return RecordDirPath(gamePath) + platform::kSeparator + name;
+}
+
+std::string Files(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " temporary file" : " temporary files");
+}
+
+} // namespace
+
+std::optional<GameLock> GameLock::Acquire(const std::string& gamePath, double waitSeconds,
+                                          std::string& error) {
+    std::string dir;
+    platform::ErrorCode err = 0;
+    if (!EnsureRecordDir(gamePath, dir, err)) {
+        error = "The game directory " + Quoted(gamePath) +
+                " cannot be locked for this run: " + platform::DescribeError(err) + ": " +
+                RecordDirPath(gamePath) + ". Nothing was changed.";
+        return std::nullopt;
+    }
+    const std::string path = InRecordDir(gamePath, "lock");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(waitSeconds);
+    GameLock held;
+    for (;;) {
+        switch (held.lock_.TryTake(path, err)) {
+        case platform::FileLock::Outcome::Taken:
+            held.removed_ = RemoveListedTemporaries(PendingListPath(gamePath));
+            return held;
+        case platform::FileLock::Outcome::Failed:
+            error = "The game directory " + Quoted(gamePath) +
+                    " cannot be locked for this run: " + platform::DescribeError(err) + ": " + path +
+                    ". Nothing was changed.";
+            return std::nullopt;
+        case platform::FileLock::Outcome::Busy:
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            error = "Another install or un-install is running in the game directory " + Quoted(gamePath) +
+                    ". Try again when it has finished; nothing was changed.";
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+std::string PendingListPath(const std::string& gamePath) {
+    return InRecordDir(gamePath, "pending");
+}
+
+std::string LeftoverTemporariesNotice(const std::string& gamePath) {
+    const std::vector<std::string> left = ListedTemporaries(PendingListPath(gamePath));
+    if (left.empty())
+        return {};
+    return "An earlier install or un-install in this game directory was interrupted and left " +
+           Files(left.size()) + " behind (" + Quoted(left.front()) + (left.size() == 1 ? "" : " and others") +
+           "). The next install or un-install removes " + (left.size() == 1 ? "it." : "them.");
+}
+
+std::string RemovedTemporariesNotice(std::size_t count) {
+    if (count == 0)
+        return {};
+    return "Removed " + Files(count) +
+           " that an interrupted install or un-install had left in the game "
+           "directory.";
+}
+
+} // namespace zarn
