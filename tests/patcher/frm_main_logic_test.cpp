@@ -1,4 +1,6 @@
 #include "core/game_folder.h"
+#include "core/game_lock.h"
+#include "core/record_dir.h"
 #include "patcher/frm_main_logic.h"
 #include "window_fakes.h"
 
@@ -376,4 +378,47 @@ TEST(FrmMainAction, AnActionAwayFromTheWindowsThreadOwnsTheModPatchUntilItEnds) 
     EXPECT_EQ(fx.dir.Read("game/PROGRAM/weather.txt"), "night = 12;\r\n");
     EXPECT_EQ(work.files, std::vector<std::string>{w.logic.Mod().TargetPaths[1]});
     EXPECT_TRUE(std::filesystem::exists(fx.dir.path() / "game/PROGRAM/weather.txt.bak"));
+}
+
+// Another run holding the game directory (zarnmod, a second window): the click waits, then says so and
+// changes nothing; the status stays as it was.
+TEST(FrmMainAction, BusyGameDirectoryIsReportedAndNothingChanges) {
+    GameFixture fx;
+    MainWindow w;
+    w.settings.Set("GamePath", fx.game);
+    w.Load();
+    w.logic.OpenModFile(fx.patch);
+    std::string error;
+    const auto held = GameLock::Acquire(fx.game, 0, error);
+    ASSERT_TRUE(held) << error;
+    w.port.shown.clear();
+    w.logic.cmdMOD_Click(false);
+    ASSERT_EQ(w.port.shown.size(), 1u);
+    EXPECT_EQ(w.port.shown[0].title, "Error: Game Directory Busy");
+    EXPECT_EQ(w.port.shown[0].icon, Icon::Critical);
+    EXPECT_EQ(w.port.shown[0].text, "Another install or un-install is running in the game directory \"" +
+                                        fx.game + "\". Try again when it has finished; nothing was changed.");
+    EXPECT_EQ(fx.dir.Read("game/PROGRAM/weather.txt"), "night = 8;\r\n");
+    EXPECT_EQ(w.logic.View().Status, kStatusNotInstalled);
+}
+
+// An interrupted run's temporaries are told of when a mod-patch is opened, until a run removes them.
+TEST(FrmMainAction, LeftTemporariesAreToldOfOnOpeningUntilTheClickRemovesThem) {
+    GameFixture fx;
+    MainWindow w;
+    w.settings.Set("GamePath", fx.game);
+    w.Load();
+    const std::string temp = fx.dir.Write("game/PROGRAM/weather.txt.zarntmp.Xy12Zw", "half");
+    std::filesystem::create_directories(RecordDirPath(fx.game));
+    WriteBytes(PendingListPath(fx.game), temp + "\n");
+    w.logic.OpenModFile(fx.patch);
+    ASSERT_FALSE(w.port.shown.empty());
+    EXPECT_EQ(w.port.shown.back().text, LeftoverTemporariesNotice(fx.game));
+    EXPECT_EQ(w.port.shown.back().title, kInstallerTitle);
+    w.port.shown.clear();
+    w.logic.cmdMOD_Click(false);
+    EXPECT_FALSE(std::filesystem::exists(temp));
+    ASSERT_FALSE(w.port.shown.empty());
+    EXPECT_EQ(w.port.shown.back().text, "Install Completed");
+    EXPECT_EQ(fx.dir.Read("game/PROGRAM/weather.txt"), "night = 12;\r\n");
 }
