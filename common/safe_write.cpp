@@ -227,14 +227,18 @@ void SafeWriteBatch::StageRound(const std::vector<WriteRequest>& requests, std::
         2);
     // Side by side, writes that would fit one after the other can all run out of room together;
     // those are tried again one by one, in order, in the room the failed ones left, and, where the
-    // batch may, in the room that the files replaced before them free once they are renamed.
+    // batch may, in the room that the files replaced before them free once they are renamed (those of
+    // this round that got their room included).
+    for (std::size_t i = 0; i < count; ++i)
+        if (!platform::IsNoSpace(errors[i]))
+            Settle(items_[base + i], errors[i]);
     for (std::size_t i = 0; i < count; ++i) {
-        if (platform::IsNoSpace(errors[i])) {
-            if (ready_)
-                PublishEarly();
-            errors[i] = Stage(items_[base + i], requests[done + i].content, requests[done + i].mode);
-        }
-        Settle(items_[base + i], errors[i]);
+        if (!platform::IsNoSpace(errors[i]))
+            continue;
+        if (ready_)
+            PublishEarly();
+        Settle(items_[base + i],
+               Stage(items_[base + i], requests[done + i].content, requests[done + i].mode));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "common/parallel.h"
 #include "common/platform_file.h"
 #include "common/text_file.h"
+#include "core/containment.h"
 #include "core/game_folder.h"
 #include "core/game_paths.h"
 #include "core/text_search.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr const char* kInvalidPatch = "Patch file is invalid. Please load a valid ZARN mod-patch.";
 constexpr const char* kUnsafeFile = "This mod-patch names a path outside the game directory: ";
 constexpr const char* kUnsafeSupport = "This mod-patch names a support directory outside its own folder: ";
+
 constexpr const char* kUtf16Patch = "This mod-patch is saved as UTF-16 text (it starts with a UTF-16 "
                                     "byte-order mark), which the installer cannot read. Save it as 8-bit "
                                     "text to install it.";
@@ -77,7 +79,7 @@ private:
 thread_local std::string tFileText;
 
 // How the walk over the operations ended before its normal end.
-enum class Stop { None, Invalid, FileNotFound, UnsafePath };
+enum class Stop { None, Invalid, FileNotFound, UnsafePath, LinkOutside };
 
 // One run of LoadMod, phase by phase: the counts and lists, the support directory, the operations'
 // files found in the game directory, every file read and searched once, what that tells reported in
@@ -132,6 +134,7 @@ private:
     ModPlan plan_;
     std::optional<FileList> list_;
     GamePathLookup lookup_;
+    Containment inside_{gamePath_};
     FileGroups groups_;
     std::unordered_multimap<std::size_t, long> byName_; // name hash -> first operation of that name
     std::vector<std::size_t> nameHash_;                 // by operation
@@ -223,6 +226,10 @@ bool Loader::CheckSupportDir() {
     const std::string& dir = mod_.SupportDir;
     if (dir.empty())
         return true;
+    if (const std::string link =
+            Containment(ModFolderOf(plan_.modFileName)).LinkOutside(SupportDirPath(plan_.modFileName, dir));
+        !link.empty())
+        return Stopped(LinkOutOfModFolder(link, dir), "Invalid File");
     if (!IsSafeSupportDir(plan_.modFileName, dir, gamePath_))
         return Stopped(kUnsafeSupport + NativeFromPatch(dir), "Invalid File");
     if (!FolderExists(SupportDirPath(plan_.modFileName, dir)))
@@ -280,6 +287,12 @@ bool Loader::ResolveOperation(long n) {
         stop_ = Stop::FileNotFound;
         stopText_ = op.targetPath;
         stopNote_ = match.ambiguity;
+        return false;
+    }
+    if (std::string link = inside_.LinkOutside(op.targetPath); !link.empty()) {
+        stop_ = Stop::LinkOutside;
+        stopText_ = p.keyValue;
+        stopNote_ = std::move(link);
         return false;
     }
     const FileGroups::Grouped grouped = groups_.Of(op.targetPath);
@@ -355,6 +368,8 @@ bool Loader::ReportStop() {
         return Invalid();
     case Stop::UnsafePath:
         return Stopped(kUnsafeFile + NativeFromPatch(stopText_), "Invalid File");
+    case Stop::LinkOutside:
+        return Stopped(LinkOutOfGame(stopNote_, stopText_), "Invalid File");
     case Stop::FileNotFound:
         Stopped("The file \"" + stopText_ + "\" was not found." + (stopNote_.empty() ? "" : " " + stopNote_),
                 "File Not Found.");
@@ -381,6 +396,8 @@ bool Loader::ResolveCreates() {
             return false;
         }
         create.path = match.path;
+        if (const std::string link = inside_.LinkOutside(create.path); !link.empty())
+            return Stopped(LinkOutOfGame(link, std::string(p.keyValue)), "Invalid File");
         create.exists = match.exists; // for now: nothing at all of that name, or something
         if (!p.whole)
             return Invalid();

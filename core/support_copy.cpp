@@ -3,6 +3,7 @@
 #include "common/hash64.h"
 #include "common/safe_write.h"
 #include "common/text_file.h"
+#include "core/containment.h"
 
 #include <vector>
 
@@ -48,7 +49,12 @@ bool SupportCopy::Run() {
     std::string error;
     if (!ListSupportTree(plan_, entries, error))
         return Stop(false, "", error);
+    Containment modFolder(ModFolderOf(plan_.modFileName)), game(plan_.gamePath);
     for (const SupportEntry& entry : entries) {
+        if (const std::string link = modFolder.LinkOutside(entry.from); !link.empty())
+            return Stop(false, entry.from, "the link \"" + link + "\" leads outside the mod-patch's folder");
+        if (const std::string link = game.LinkOutside(entry.to); !link.empty())
+            return Stop(false, entry.to, "the link \"" + link + "\" leads outside the game directory");
         if (entry.kind == SupportEntry::Kind::Other)
             return Stop(false, entry.from, "Not a regular file: " + entry.from);
         if (entry.kind == SupportEntry::Kind::Folder) {

@@ -860,7 +860,14 @@ TEST_P(LoadModUnsafeCopyPath, IsRefusedEvenWhenTheDirectoryExists) {
     std::string shown = c.copyPath;
     if (shown.back() == '\\')
         shown.pop_back();
-    EXPECT_EQ(run.port.Lines(), Lines{kUnsafeSupport + shown});
+    // A name that stays inside but for a link gets a sentence that names the link.
+    const std::string refusal =
+        std::string(c.name) == "LinkLeadingOutside"
+            ? "Invalid File: This mod-patch names a support directory that leads outside its own folder "
+              "through the link \"" +
+                  (tree.dir.path() / "mod" / "RootLink").string() + "\": " + shown
+            : kUnsafeSupport + shown;
+    EXPECT_EQ(run.port.Lines(), Lines{refusal});
     ExpectNoModLoaded(run.view);
     EXPECT_EQ(run.view.Files, Lines{});
 }
