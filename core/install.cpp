@@ -74,6 +74,8 @@ public:
 
     void Run() {
         GroupFiles();
+        if (!AsPlanned())
+            return;
         if (!BeginRecord()) {
             outcome_.stopped = true;
             return;
@@ -84,6 +86,7 @@ public:
 
 private:
     void GroupFiles();
+    bool AsPlanned();
     bool BeginRecord();
     bool FileWritten(std::size_t file) const;
     bool OpenJournal();
@@ -165,6 +168,21 @@ void Applier::GroupFiles() {
         for (std::size_t m = 1; m < plan_.creates.size(); ++m)
             created_[m].id = platform::IdentityOf(plan_.creates[m].path);
     }
+}
+
+// A game file changed since the plan was made (another program, another run before the lock was
+// taken) stops the action before anything is written: the plan may not fit it any more.
+bool Applier::AsPlanned() {
+    const std::string changed = FirstChangedSincePlan(plan_);
+    if (changed.empty())
+        return true;
+    port_.Show("The file " + Quoted(changed) +
+                   " changed after the mod-patch was loaded; the status is worked out anew from the files as "
+                   "they are now.\n" +
+                   StopNote(),
+               "Error: File Changed", Icon::Critical, Buttons::Ok);
+    outcome_.stopped = true;
+    return false;
 }
 
 // The list of the temporaries this run makes, started before the first; an interrupted run's

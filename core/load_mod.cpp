@@ -298,7 +298,7 @@ bool Loader::ResolveOperation(long n) {
     const FileGroups::Grouped grouped = groups_.Of(op.targetPath);
     op.file = static_cast<long>(grouped.group);
     if (grouped.newFile)
-        plan_.files.push_back({op.targetPath, {}, grouped.id, {}, {}, 0, 0});
+        plan_.files.push_back({op.targetPath, {}, grouped.id, {}, {}, 0, 0, {}});
     PlannedFile& file = plan_.files[op.file];
     if (grouped.newPath)
         file.spellings.push_back(op.targetPath);
@@ -315,6 +315,7 @@ void Loader::SearchFiles() {
     ForEachIndex(plan_.files.size(), [&](std::size_t f) {
         PlannedFile& file = plan_.files[f];
         std::string& text = tFileText;
+        file.stamp = platform::StampOf(file.path);
         file.read = TryReadFile(file.path, text);
         file.size = text.size();
         file.hash = ContentHash(text);

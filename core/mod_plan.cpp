@@ -117,4 +117,11 @@ bool ListSupportTree(const ModPlan& plan, std::vector<SupportEntry>& out, std::s
     return ListFolder(platform::ToFsPath(source), "", 0, plan, out, error);
 }
 
+std::string FirstChangedSincePlan(const ModPlan& plan) {
+    for (const PlannedFile& file : plan.files)
+        if (file.read && platform::StampOf(file.path) != file.stamp)
+            return file.path;
+    return {};
+}
+
 } // namespace zarn

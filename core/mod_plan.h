@@ -38,7 +38,8 @@ struct PlannedFile {
     // What LoadMod read of it.
     FileResult read;
     std::uint64_t size = 0;
-    std::uint64_t hash = 0; // ContentHash of the bytes read
+    std::uint64_t hash = 0;                   // ContentHash of the bytes read
+    std::optional<platform::FileStamp> stamp; // taken just before it was read
 };
 
 // A hash of a game file's bytes, to tell whether a file is still what LoadMod read: Hash64 (XXH64,
@@ -79,6 +80,11 @@ struct ModPlan {
     // (native text, as its message said it); empty when the action can run.
     std::string blocked;
 };
+
+// The first of the plan's edited files that is no longer the one the plan was made from (another
+// file, another size, another time of change, or gone), by its first spelling; empty when none is.
+// One look at each file, no read.
+std::string FirstChangedSincePlan(const ModPlan& plan);
 
 // The operations and splices of one file (its operations `ops`) for an action, in order: an install splices
 // each operation that is not in place (search text to replace text), an un-install each operation back

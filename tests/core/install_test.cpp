@@ -10,9 +10,11 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
+#include <thread>
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -164,7 +166,7 @@ TEST_F(InstallTest, OnlyTheFirstOccurrenceIsReplacedAndTurnedBack) {
     LoadAndClick(false);
     EXPECT_EQ(Game("a.txt"), "A x=2;\r\nB x=1;\r\n");
     WriteGame("a.txt", Game("a.txt") + "C x=2;\r\n");
-    Click(false);
+    LoadAndClick(false);
     EXPECT_EQ(Game("a.txt"), "A x=1;\r\nB x=1;\r\nC x=2;\r\n");
 }
 
@@ -288,8 +290,6 @@ TEST(Install, TextNotFoundExactlyIsLeftOutAndReported) {
         const char* statusAfter;
     } cases[] = {
         {"search text only in another letter case", "FLOAT X = 1;\r\nfoo\r\n", "", kStatusPartial},
-        {"file changed since LoadMod", "float x = 1;\r\nfoo\r\n", "float x = 3;\r\nfoo\r\n",
-         kStatusDataError},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,6 +310,56 @@ TEST(Install, TextNotFoundExactlyIsLeftOutAndReported) {
                                 "Search & Replace operation #1: the text to search for was not found in \"" +
                                     t.GamePath("a.txt") + "\"",
                                 kInstallerTitle, Icon::Critical, Buttons::Ok}));
+        EXPECT_EQ(t.view.Status, c.statusAfter);
+    }
+}
+
+// A game file that is not the one LoadMod planned from any more (changed, replaced, gone) stops the
+// click before anything is written, the support copy and the backups included; the status is worked
+// out anew, and the next click goes on from it.
+TEST(Install, FileChangedSinceLoadingStopsBeforeAnythingIsWritten) {
+    const struct {
+        const char* name;
+        std::function<void(Scene&)> change;
+        const char* statusAfter;
+    } cases[] = {
+        {"another content", [](Scene& t) { t.WriteGame("a.txt", "float x = 3;\r\nfoo\r\n"); },
+         kStatusDataError},
+        {"the same bytes written anew", [](Scene& t) { t.WriteGame("a.txt", t.Game("a.txt")); },
+         kStatusNotInstalled},
+        {"replaced by another file",
+         [](Scene& t) {
+             t.WriteGame("a.txt.new", t.Game("a.txt"));
+             fs::rename(t.GamePath("a.txt.new"), t.GamePath("a.txt"));
+         },
+         kStatusNotInstalled},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene t;
+        t.WriteGame("a.txt", "float x = 1;\r\nfoo\r\n");
+        t.WriteGame("b.txt", "b = 1;\r\n");
+        t.dir.Write("mod/Support/DATA/extra.txt", "extra");
+        t.UsePatch({{"b.txt", "b = 1;", "b = 2;"}, {"a.txt", "float x = 1;", "float x = 2;"}},
+                   {{"new.txt", "new"}}, "Support");
+        t.Load();
+        ASSERT_EQ(t.view.Status, kStatusNotInstalled);
+        // A file's time of change is kept to the nanosecond here, but not everywhere: make it plainly later.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        c.change(t);
+        const Tree before = ReadTree(t.dir.path() / "game");
+
+        const ActionOutcome outcome = t.Click(true);
+        EXPECT_TRUE(outcome.stopped);
+        ASSERT_FALSE(t.port.shown.empty());
+        EXPECT_EQ(
+            t.port.shown[0],
+            (ShownMessage{"The file \"" + t.GamePath("a.txt") +
+                              "\" changed after the mod-patch was loaded; the status is worked out anew from "
+                              "the files as they are now.\nThe install was stopped; no game file was edited.",
+                          "Error: File Changed", Icon::Critical, Buttons::Ok}));
+        Tree after = ReadTree(t.dir.path() / "game");
+        EXPECT_EQ(after, before);
         EXPECT_EQ(t.view.Status, c.statusAfter);
     }
 }

@@ -127,11 +127,27 @@ TEST(ModPlan, EarlierReadingIsTakenOverOnlyWhileTheFileKeepsItsStamp) {
     EXPECT_NE(l.mod.Plan.patch, first) << "the file changed since";
 }
 
+// A change that keeps the file's identity, size and time of change gets past the check before the
+// action; the action, which reads every file anew, tells of it.
 TEST(ModPlan, ActionTellsTheEditedFilesThatAreNoLongerWhatLoadModRead) {
     Loaded l("one three\r\n", "two\r\n");
+    const std::filesystem::path b = l.dir.path() / "game/PROGRAM/b.txt";
+    const auto changed = std::filesystem::last_write_time(b);
+    l.dir.Write("game/PROGRAM/b.txt", "twx\r\n");
+    std::filesystem::last_write_time(b, changed);
+    ASSERT_EQ(FirstChangedSincePlan(l.mod.Plan), "");
     l.dir.Write("game/PROGRAM/b.txt", "two too\r\n");
+    std::filesystem::last_write_time(b, changed);
+    EXPECT_EQ(FirstChangedSincePlan(l.mod.Plan), l.mod.TargetPaths[2]) << "another size";
+    l.dir.Write("game/PROGRAM/b.txt", "two\r\n");
+    std::filesystem::last_write_time(b, changed);
+    ASSERT_EQ(FirstChangedSincePlan(l.mod.Plan), "");
+    l.dir.Write("game/PROGRAM/b.txt", "two\r\n"); // another time of change
+    EXPECT_EQ(FirstChangedSincePlan(l.mod.Plan), l.mod.TargetPaths[2]);
+    l.dir.Write("game/PROGRAM/b.txt", "twoXY");
+    std::filesystem::last_write_time(b, changed);
     const ActionOutcome outcome = RunModAction(l.patch, l.game, false, l.port, l.mod, l.view);
     EXPECT_TRUE(outcome.Succeeded());
     EXPECT_EQ(outcome.changedSinceLoad, (std::vector<std::string>{l.mod.TargetPaths[2]}));
-    EXPECT_EQ(l.dir.Read("game/PROGRAM/b.txt"), " too\r\n");
+    EXPECT_EQ(l.dir.Read("game/PROGRAM/b.txt"), "XY");
 }
