@@ -46,31 +46,39 @@ bool Containment::Outside(const std::string& link) const {
     return !ec && !IsWithin(resolved, platform::ToFsPath(real_));
 }
 
-std::string Containment::LinkOutside(const std::string& path) {
+// What a link at `part` (a path of the root's) tells: 0 nothing there, 1 there and inside, 2 it
+// leads outside.
+int Containment::Look(const std::string& part) const {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(platform::ToFsPath(part), ec);
+    if (ec || status.type() == fs::file_type::not_found)
+        return 0;
+    return fs::is_symlink(status) && Outside(part) ? 2 : 1;
+}
+
+std::string Containment::LinkOutside(const std::string& path, bool lastMayBeLink) {
     if (real_.empty() || path.size() <= root_.size() || path.compare(0, root_.size(), root_) != 0 ||
         std::string_view(platform::kSeparators).find(path[root_.size()]) == std::string_view::npos)
         return {};
-    std::string current = root_;
-    std::size_t start = root_.size() + 1;
-    while (start <= path.size()) {
-        std::size_t end = path.find_first_of(platform::kSeparators, start);
-        if (end == std::string::npos)
-            end = path.size();
-        const bool last = end == path.size();
-        current = path.substr(0, end);
-        start = end + 1;
-        if (!last && inside_.count(current))
-            continue;
-        std::error_code ec;
-        const fs::file_status status = fs::symlink_status(platform::ToFsPath(current), ec);
-        if (ec || status.type() == fs::file_type::not_found)
-            return {}; // the rest is made anew below what exists
-        if (fs::is_symlink(status) && Outside(current))
-            return current;
-        if (!last)
-            inside_.insert(current);
+    // The folders first, each of them looked at once however many paths lie in it; then the last part.
+    const std::size_t last = path.find_last_of(platform::kSeparators);
+    if (last > root_.size() && inside_.count(path.substr(0, last)) == 0) {
+        for (std::size_t end = path.find_first_of(platform::kSeparators, root_.size() + 1);;
+             end = path.find_first_of(platform::kSeparators, end + 1)) {
+            std::string folder = path.substr(0, end);
+            if (inside_.count(folder) == 0) {
+                const int seen = Look(folder);
+                if (seen == 0)
+                    return {}; // the rest is made anew below what exists
+                if (seen == 2)
+                    return folder;
+                inside_.insert(std::move(folder));
+            }
+            if (end == last)
+                break;
+        }
     }
-    return {};
+    return lastMayBeLink && Look(path) == 2 ? path : std::string();
 }
 
 std::string LinkOutOfGame(const std::string& link, const std::string& name) {

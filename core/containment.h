@@ -17,11 +17,13 @@ public:
     // Empty when `path` (the root, the system's separator, and parts below it) stays inside the root;
     // otherwise the part of the path, from its start to the link, that leads outside. A path that
     // does not start with the root, or a root that cannot be resolved, is not looked at (empty).
-    // Parts that do not exist yet are made below the last one that does.
-    std::string LinkOutside(const std::string& path);
+    // Parts that do not exist yet are made below the last one that does. `lastMayBeLink` false: the
+    // last part is known to be no link (or nothing has its name yet), so only the folders are looked at.
+    std::string LinkOutside(const std::string& path, bool lastMayBeLink = true);
 
 private:
     bool Outside(const std::string& link) const;
+    int Look(const std::string& part) const;
     std::string root_, real_;
     std::unordered_set<std::string> inside_; // folders found inside, as spelt in the paths
 };

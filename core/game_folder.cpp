@@ -24,6 +24,15 @@ bool Exists(const std::string& path) {
 }
 
 #ifndef _WIN32
+// Exists, telling also whether the path itself is a link: one look for a path that is none.
+bool ExistsAsWhat(const std::string& path, bool& maybeLink) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return false;
+    maybeLink = S_ISLNK(st.st_mode);
+    return !maybeLink || Exists(path);
+}
+
 std::string HomeFolder() {
     if (const char* home = std::getenv("HOME"); home && *home)
         return home;
@@ -122,7 +131,7 @@ bool Matches(const Entries& listing, const std::string& spelling,
 GamePathMatch GamePathLookup::Find(std::string_view name) {
     GamePathMatch match;
     match.path = JoinGamePath(gamePath_, name);
-    if (Exists(match.path)) {
+    if (ExistsAsWhat(match.path, match.maybeLink)) {
         match.exists = true;
         return match;
     }

@@ -23,6 +23,7 @@ std::string SpeltGamePath(const std::string& gamePath, std::string_view name);
 struct GamePathMatch {
     std::string path;      // the full path to use; empty when the name is ambiguous
     bool exists = false;   // a file or folder of that path exists
+    bool maybeLink = true; // false when the look-up saw that the path itself is no symbolic link
     std::string ambiguity; // set when a part of the name matches two or more entries: names them
 };
 

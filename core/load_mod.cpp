@@ -289,7 +289,7 @@ bool Loader::ResolveOperation(long n) {
         stopNote_ = match.ambiguity;
         return false;
     }
-    if (std::string link = inside_.LinkOutside(op.targetPath); !link.empty()) {
+    if (std::string link = inside_.LinkOutside(op.targetPath, match.maybeLink); !link.empty()) {
         stop_ = Stop::LinkOutside;
         stopText_ = p.keyValue;
         stopNote_ = std::move(link);
@@ -397,7 +397,9 @@ bool Loader::ResolveCreates() {
             return false;
         }
         create.path = match.path;
-        if (const std::string link = inside_.LinkOutside(create.path); !link.empty())
+        // Where nothing has the name yet, only its folders can lead anywhere.
+        if (const std::string link = inside_.LinkOutside(create.path, match.exists && match.maybeLink);
+            !link.empty())
             return Stopped(LinkOutOfGame(link, std::string(p.keyValue)), "Invalid File");
         create.exists = match.exists; // for now: nothing at all of that name, or something
         if (!p.whole)

@@ -140,8 +140,11 @@ TEST(TempJournal, NamesAreInTheListBeforeTheRunEndsAndTheListGoesAfterwards) {
     ASSERT_TRUE(journal.Open(list, err));
     ASSERT_TRUE(journal.Note({"x.zarntmp.aaaaaa", "y.zarntmp.bbbbbb"}, err));
     ASSERT_TRUE(journal.Note({"z.zarntmp.cccccc"}, err));
-    EXPECT_EQ(ReadBytes(list), "x.zarntmp.aaaaaa\ny.zarntmp.bbbbbb\nz.zarntmp.cccccc\n");
     EXPECT_TRUE(journal.Sync(err));
+#ifndef _WIN32 // where the run's own handle lets nobody else read the list while it is open
+    EXPECT_EQ(ReadBytes(list), "x.zarntmp.aaaaaa\ny.zarntmp.bbbbbb\nz.zarntmp.cccccc\n");
+    EXPECT_EQ(ListedTemporaries(list), std::vector<std::string>{}) << "none of them is there";
+#endif
     journal.Finish();
     EXPECT_FALSE(fs::exists(list));
 }

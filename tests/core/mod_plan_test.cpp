@@ -132,7 +132,10 @@ TEST(ModPlan, EarlierReadingIsTakenOverOnlyWhileTheFileKeepsItsStamp) {
 TEST(ModPlan, ActionTellsTheEditedFilesThatAreNoLongerWhatLoadModRead) {
     Loaded l("one three\r\n", "two\r\n");
     const std::filesystem::path b = l.dir.path() / "game/PROGRAM/b.txt";
+    // The time as std::filesystem sets it, which need not keep every digit the system keeps (mingw).
     const auto changed = std::filesystem::last_write_time(b);
+    std::filesystem::last_write_time(b, changed);
+    LoadMod(l.patch, l.game, l.port, l.mod, l.view);
     l.dir.Write("game/PROGRAM/b.txt", "twx\r\n");
     std::filesystem::last_write_time(b, changed);
     ASSERT_EQ(FirstChangedSincePlan(l.mod.Plan), "");
