@@ -266,19 +266,23 @@ void SafeWriteBatch::Flush() {
     for (Item& item : items_)
         if (item.state == State::Open)
             open.push_back(&item);
-    std::vector<ErrorCode> errors(open.size(), 0);
-    // The names in the journal go first: a temporary on the disk is one that the list names.
-    if (ErrorCode err = 0; journal_ && !open.empty() && !journal_->Sync(err))
-        std::fill(errors.begin(), errors.end(), err);
+    // The journal's later names are flushed beside the temporaries, as one more of the flushes, so
+    // that it costs no wait of its own; a journal that cannot be flushed fails them all.
+    const bool journal = journal_ && !open.empty();
+    std::vector<ErrorCode> errors(open.size() + (journal ? 1 : 0), 0);
     ForEachIndex(
-        open.size(),
+        errors.size(),
         [&](std::size_t i) {
-            if (errors[i] == 0 && !open[i]->file.Flush(errors[i]) && errors[i] == 0)
+            if (i == open.size()) {
+                journal_->Sync(errors[i]);
+                return;
+            }
+            if (!open[i]->file.Flush(errors[i]) && errors[i] == 0)
                 errors[i] = platform::CancelledError();
         },
         2);
     for (std::size_t i = 0; i < open.size(); ++i)
-        FlushItem(*open[i], errors[i]);
+        FlushItem(*open[i], journal && errors.back() != 0 ? errors.back() : errors[i]);
 }
 
 // The flushed items by the folder of their target, in the order added; a folder is known by its

@@ -11,11 +11,11 @@ namespace zarn {
 
 // The list of the temporary files a run is about to make, kept in a file so that a run that is
 // killed (or loses its power) before it renamed or removed them leaves word of them for the next
-// run. Every name is written to the list before its temporary is made. The first note is flushed to
-// the disk at once; later ones go with the next Sync, which the batch writer calls before it flushes
-// its temporaries: a kill loses nothing that was written, and a system that puts a file's creation on
-// the disk after the writes made before it (as journaling file systems do) loses no name of a
-// temporary that survives a power cut. Notes may come from several threads at once.
+// run. Every name is written to the list before its temporary is made, and the first note is flushed
+// to the disk at once, before any temporary is there; later notes go to the disk with the next Sync,
+// which the batch writer makes beside the flushes of the temporaries they name. A kill loses nothing
+// that was written; a power cut can lose only names of the temporaries that were being written
+// then. Notes may come from several threads at once.
 class TempJournal {
 public:
     TempJournal() = default;
