@@ -111,18 +111,8 @@ void FrmMainLogic::LoadFresh() {
         port_.Show(left, kInstallerTitle, Icon::None, Buttons::Ok);
 }
 
-// Another run in the same game directory (a second window, zarnmod) is waited for a few seconds;
-// after that the click changes nothing.
 void FrmMainLogic::cmdMOD_Click(bool backup) {
-    if (!view_.Enabled)
-        return;
-    std::string busy;
-    const std::optional<GameLock> lock = GameLock::Acquire(GamePath, GameLock::kWaitSeconds, busy);
-    if (!lock) {
-        port_.Show(busy, "Error: Game Directory Busy", Icon::Critical, Buttons::Ok);
-        return;
-    }
-    zarn::cmdMOD_Click(modFileName_, GamePath, backup, port_, mod_, view_);
+    RunLocked(backup, GamePath, {});
 }
 
 bool FrmMainLogic::StartMOD(bool backup, WorkPort& work, std::function<void()> done) {
@@ -131,8 +121,7 @@ bool FrmMainLogic::StartMOD(bool backup, WorkPort& work, std::function<void()> d
     busy_ = true;
     work.Start(
         [this, backup, &work, gamePath = GamePath] {
-            const ApplyProgress progress{[&work](const std::string& file) { work.Progress(file); }};
-            RunModAction(modFileName_, gamePath, backup, port_, mod_, view_, progress);
+            RunLocked(backup, gamePath, {[&work](const std::string& file) { work.Progress(file); }});
         },
         [this, done = std::move(done)] {
             busy_ = false;
@@ -140,6 +129,20 @@ bool FrmMainLogic::StartMOD(bool backup, WorkPort& work, std::function<void()> d
                 done();
         });
     return true;
+}
+
+// The action holds the game directory's lock to the end of the LoadMod after it. Another run there (a
+// second window, zarnmod) is waited for a few seconds; after that the click changes nothing.
+void FrmMainLogic::RunLocked(bool backup, const std::string& gamePath, const ApplyProgress& progress) {
+    if (!view_.Enabled)
+        return;
+    std::string busy;
+    const std::optional<GameLock> lock = GameLock::Acquire(gamePath, GameLock::kWaitSeconds, busy);
+    if (!lock) {
+        port_.Show(busy, "Error: Game Directory Busy", Icon::Critical, Buttons::Ok);
+        return;
+    }
+    RunModAction(modFileName_, gamePath, backup, port_, mod_, view_, progress);
 }
 
 StartUp Recentred(const StartUp& start, Extent screen, Extent window) {

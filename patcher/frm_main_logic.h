@@ -4,6 +4,7 @@
 #include "common/message_port.h"
 #include "common/settings_store.h"
 #include "common/work_port.h"
+#include "core/install.h"
 #include "core/load_mod.h"
 #include "core/mod_preview.h"
 
@@ -107,6 +108,7 @@ public:
 
 private:
     void LoadFresh();
+    void RunLocked(bool backup, const std::string& gamePath, const ApplyProgress& progress);
     SettingsStore& settings_;
     MessagePort& port_;
     FileDialogPort& dialogs_;

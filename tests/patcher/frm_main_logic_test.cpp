@@ -329,7 +329,11 @@ public:
         work_ = std::move(work);
         done_ = std::move(done);
     }
-    void Progress(const std::string& file) override { files.push_back(file); }
+    void Progress(const std::string& file) override {
+        files.push_back(file);
+        if (onProgress)
+            onProgress();
+    }
     bool Held() const { return static_cast<bool>(work_); }
     // The work on its own thread, then `done` back on this one.
     void Finish() {
@@ -337,6 +341,7 @@ public:
         std::exchange(done_, nullptr)();
     }
     std::vector<std::string> files;
+    std::function<void()> onProgress; // called as each file is told, on the work's thread
 
 private:
     std::function<void()> work_, done_;
@@ -421,4 +426,47 @@ TEST(FrmMainAction, LeftTemporariesAreToldOfOnOpeningUntilTheClickRemovesThem) {
     ASSERT_FALSE(w.port.shown.empty());
     EXPECT_EQ(w.port.shown.back().text, "Install Completed");
     EXPECT_EQ(fx.dir.Read("game/PROGRAM/weather.txt"), "night = 12;\r\n");
+}
+
+// The action on a thread of its own holds the game directory while it writes: another run that tries
+// then is refused; once it has ended, the lock is free.
+TEST(FrmMainAction, AnActionAwayFromTheWindowsThreadHoldsTheGameDirectory) {
+    GameFixture fx;
+    MainWindow w;
+    w.settings.Set("GamePath", fx.game);
+    w.Load();
+    w.logic.OpenModFile(fx.patch);
+    HeldWork work;
+    std::vector<bool> refused;
+    work.onProgress = [&] {
+        std::string error;
+        refused.push_back(!GameLock::Acquire(fx.game, 0, error));
+    };
+    ASSERT_TRUE(w.logic.StartMOD(false, work, nullptr));
+    work.Finish();
+    EXPECT_EQ(refused, std::vector<bool>{true});
+    EXPECT_EQ(fx.dir.Read("game/PROGRAM/weather.txt"), "night = 12;\r\n");
+    std::string error;
+    EXPECT_TRUE(GameLock::Acquire(fx.game, 0, error)) << error;
+}
+
+// The same action finds another run holding the game directory: after the wait it says so, on the
+// window's port, and changes nothing.
+TEST(FrmMainAction, AnActionAwayFromTheWindowsThreadRefusesABusyGameDirectory) {
+    GameFixture fx;
+    MainWindow w;
+    w.settings.Set("GamePath", fx.game);
+    w.Load();
+    w.logic.OpenModFile(fx.patch);
+    std::string error;
+    const auto held = GameLock::Acquire(fx.game, 0, error);
+    ASSERT_TRUE(held) << error;
+    w.port.shown.clear();
+    HeldWork work;
+    ASSERT_TRUE(w.logic.StartMOD(false, work, nullptr));
+    work.Finish();
+    ASSERT_EQ(w.port.shown.size(), 1u);
+    EXPECT_EQ(w.port.shown[0].title, "Error: Game Directory Busy");
+    EXPECT_EQ(fx.dir.Read("game/PROGRAM/weather.txt"), "night = 8;\r\n");
+    EXPECT_FALSE(w.logic.Busy());
 }
