@@ -62,6 +62,28 @@ std::string PendingListPath(const std::string& gamePath) {
     return InRecordDir(gamePath, "pending");
 }
 
+std::string StartRunJournal(const std::string& gamePath, TempJournal& journal) {
+    std::string dir;
+    platform::ErrorCode err = 0;
+    const std::string path = PendingListPath(gamePath);
+    if (EnsureRecordDir(gamePath, dir, err)) {
+        RemoveListedTemporaries(path);
+        if (journal.Open(path, err))
+            return {};
+    }
+    return "The list of this run's temporary files could not be written: " + platform::DescribeError(err) +
+           ": " + path;
+}
+
+std::string ChangedSincePlanProblem(const ModPlan& plan) {
+    const std::string changed = FirstChangedSincePlan(plan);
+    if (changed.empty())
+        return {};
+    return "The file " + Quoted(changed) +
+           " changed after the mod-patch was loaded; the status is worked out anew from the files as they "
+           "are now.";
+}
+
 std::string LeftoverTemporariesNotice(const std::string& gamePath) {
     const std::vector<std::string> left = ListedTemporaries(PendingListPath(gamePath));
     if (left.empty())

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/platform_file.h"
+#include "common/temp_journal.h"
+#include "core/mod_plan.h"
 
 #include <cstddef>
 #include <optional>
@@ -34,6 +36,15 @@ private:
 // The list of the temporaries that the run under way is about to make (TempJournal), in the
 // programs' own folder.
 std::string PendingListPath(const std::string& gamePath);
+
+// Starts the list of the temporaries of the run that is about to write (in the programs' own folder,
+// made when missing), after removing those that an interrupted run's list still names. Empty, or why
+// the list cannot be written, as a sentence for the user.
+std::string StartRunJournal(const std::string& gamePath, TempJournal& journal);
+
+// Empty while every game file of the plan is the one it was made from (FirstChangedSincePlan);
+// otherwise a sentence naming the first that is not.
+std::string ChangedSincePlanProblem(const ModPlan& plan);
 
 // What the user is told while an interrupted run's temporaries are still there: a sentence naming
 // how many and the first; empty when there are none.

@@ -7,7 +7,6 @@
 #include "common/text_file.h"
 #include "core/game_lock.h"
 #include "core/game_paths.h"
-#include "core/record_dir.h"
 #include "core/record_keeper.h"
 #include "core/splice.h"
 #include "core/support_copy.h"
@@ -80,7 +79,7 @@ public:
             outcome_.stopped = true;
             return;
         }
-        if (OpenJournal() && CopySupportDir() && EditGameFiles())
+        if (StartJournal() && CopySupportDir() && EditGameFiles())
             Report();
     }
 
@@ -89,7 +88,8 @@ private:
     bool AsPlanned();
     bool BeginRecord();
     bool FileWritten(std::size_t file) const;
-    bool OpenJournal();
+    bool StartJournal();
+    bool Go(const std::string& problem, const char* title);
     bool BackupsOnDisk();
     bool CopySupportDir();
     bool EditGameFiles();
@@ -170,40 +170,29 @@ void Applier::GroupFiles() {
     }
 }
 
-// A game file changed since the plan was made (another program, another run before the lock was
-// taken) stops the action before anything is written: the plan may not fit it any more.
+// Before anything is written, and before the record asks anything: every game file still the one the
+// plan was made from (another program, or another run before the lock was taken, may have changed it,
+// and the plan may not fit it any more).
 bool Applier::AsPlanned() {
-    const std::string changed = FirstChangedSincePlan(plan_);
-    if (changed.empty())
-        return true;
-    port_.Show("The file " + Quoted(changed) +
-                   " changed after the mod-patch was loaded; the status is worked out anew from the files as "
-                   "they are now.\n" +
-                   StopNote(),
-               "Error: File Changed", Icon::Critical, Buttons::Ok);
-    outcome_.stopped = true;
-    return false;
+    return Go(ChangedSincePlanProblem(plan_), "Error: File Changed");
 }
 
-// The list of the temporaries this run makes, started before the first; an interrupted run's
-// temporaries that the list still names are removed first.
-bool Applier::OpenJournal() {
-    std::string dir;
-    platform::ErrorCode err = 0;
-    const std::string path = PendingListPath(plan_.gamePath);
-    if (EnsureRecordDir(plan_.gamePath, dir, err)) {
-        RemoveListedTemporaries(path);
-        if (journal_.Open(path, err)) {
-            edits_.KeepJournal(&journal_);
-            editBackups_.KeepJournal(&journal_);
-            keeper_.KeepJournal(&journal_);
-            edits_.PublishEarlyWhenFull([this] { return BackupsOnDisk(); });
-            return true;
-        }
-    }
-    port_.Show("The list of this run's temporary files could not be written: " +
-                   platform::DescribeError(err) + ": " + path + "\n" + StopNote(),
-               "Error: Write Failed", Icon::Critical, Buttons::Ok);
+// The list of the temporaries this run makes, started before the first.
+bool Applier::StartJournal() {
+    if (!Go(StartRunJournal(plan_.gamePath, journal_), "Error: Write Failed"))
+        return false;
+    edits_.KeepJournal(&journal_);
+    editBackups_.KeepJournal(&journal_);
+    keeper_.KeepJournal(&journal_);
+    edits_.PublishEarlyWhenFull([this] { return BackupsOnDisk(); });
+    return true;
+}
+
+// True without a problem; otherwise tells it and stops the action.
+bool Applier::Go(const std::string& problem, const char* title) {
+    if (problem.empty())
+        return true;
+    port_.Show(problem + "\n" + StopNote(), title, Icon::Critical, Buttons::Ok);
     outcome_.stopped = true;
     return false;
 }
