@@ -312,6 +312,15 @@ FileLock::Outcome FileLock::TryTake(const std::string& path, ErrorCode& err) {
         err = static_cast<ErrorCode>(error);
         return Outcome::Failed;
     }
+    // The holder before may have removed the file while this one waited for it: a lock on a file that
+    // no longer has the name holds nothing, so it counts as busy and is tried again.
+    struct stat held {
+    }, named{};
+    if (::fstat(fd, &held) != 0 || ::stat(path.c_str(), &named) != 0 || held.st_ino != named.st_ino ||
+        held.st_dev != named.st_dev) {
+        ::close(fd);
+        return Outcome::Busy;
+    }
     handle_ = fd;
     return Outcome::Taken;
 }

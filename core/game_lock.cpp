@@ -25,23 +25,27 @@ std::string Files(std::size_t count) {
 
 std::optional<GameLock> GameLock::Acquire(const std::string& gamePath, double waitSeconds,
                                           std::string& error) {
-    std::string dir;
-    platform::ErrorCode err = 0;
-    if (!EnsureRecordDir(gamePath, dir, err)) {
-        error = "The game directory " + Quoted(gamePath) +
-                " cannot be locked for this run: " + platform::DescribeError(err) + ": " +
-                RecordDirPath(gamePath) + ". Nothing was changed.";
-        return std::nullopt;
-    }
     const std::string path = InRecordDir(gamePath, "lock");
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(waitSeconds);
     GameLock held;
     for (;;) {
+        std::string dir;
+        platform::ErrorCode err = 0;
+        if (!EnsureRecordDir(gamePath, dir, err)) {
+            error = "The game directory " + Quoted(gamePath) +
+                    " cannot be locked for this run: " + platform::DescribeError(err) + ": " + dir +
+                    ". Nothing was changed.";
+            return std::nullopt;
+        }
         switch (held.lock_.TryTake(path, err)) {
         case platform::FileLock::Outcome::Taken:
+            held.path_ = path;
             held.removed_ = RemoveListedTemporaries(PendingListPath(gamePath));
             return held;
         case platform::FileLock::Outcome::Failed:
+            // The folder, removed by the holder before as it let go: made again.
+            if (platform::IsMissing(err) && platform::KindOf(gamePath) == platform::PathKind::Directory)
+                break;
             error = "The game directory " + Quoted(gamePath) +
                     " cannot be locked for this run: " + platform::DescribeError(err) + ": " + path +
                     ". Nothing was changed.";
@@ -56,6 +60,18 @@ std::optional<GameLock> GameLock::Acquire(const std::string& gamePath, double wa
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+}
+
+GameLock::~GameLock() {
+#ifndef _WIN32
+    // Removed while still held: a run that waits for it finds the name gone and takes a new file.
+    // Windows keeps a file open elsewhere until the last handle goes, and refuses to open it meanwhile,
+    // so the file stays there.
+    if (lock_.Held()) {
+        platform::Remove(path_);
+        platform::RemoveFolder(path_.substr(0, path_.find_last_of(platform::kSeparators)));
+    }
+#endif
 }
 
 std::string PendingListPath(const std::string& gamePath) {

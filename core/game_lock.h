@@ -28,8 +28,17 @@ public:
 
     std::size_t RemovedTemporaries() const { return removed_; }
 
+    GameLock() = default;
+    GameLock(GameLock&&) noexcept = default;
+    GameLock& operator=(GameLock&&) noexcept = default;
+    // Where the system lets a held lock's file be removed (POSIX), the file goes, and the programs'
+    // folder with it when nothing else is left there, so that a game directory taken back to how it
+    // was holds nothing of the programs.
+    ~GameLock();
+
 private:
     platform::FileLock lock_;
+    std::string path_;
     std::size_t removed_ = 0;
 };
 

@@ -36,6 +36,22 @@ TEST(GameLock, SecondHolderIsRefusedUntilTheFirstLetsGo) {
     first.reset();
     error.clear();
     EXPECT_TRUE(GameLock::Acquire(game.str(), 0, error)) << error;
+#ifndef _WIN32 // where a held lock's file may be removed
+    EXPECT_FALSE(fs::exists(RecordDirPath(game.str()))) << "nothing of the programs is left behind";
+#endif
+}
+
+// A run that waited on the file of a holder who removed it as it let go takes a file of its own.
+TEST(GameLock, RunsOneAfterAnotherEachHoldTheLockAlone) {
+    TempDir game;
+    std::string error;
+    for (int i = 0; i < 3; ++i) {
+        auto lock = GameLock::Acquire(game.str(), 0, error);
+        ASSERT_TRUE(lock) << error;
+        EXPECT_FALSE(GameLock::Acquire(game.str(), 0, error));
+        game.Write(std::string(kRecordDirName) + "/record.txt", "kept"); // another part's file there
+    }
+    EXPECT_TRUE(fs::exists(fs::path(RecordDirPath(game.str())) / "record.txt"));
 }
 
 TEST(GameLock, AGameDirectoryThatIsMissingCannotBeLocked) {
