@@ -7,6 +7,8 @@
 #include "common/text_file.h"
 #include "core/game_lock.h"
 #include "core/game_paths.h"
+#include "core/install_notes.h"
+#include "core/list_texts.h"
 #include "core/record_keeper.h"
 #include "core/splice.h"
 #include "core/support_copy.h"
@@ -103,19 +105,11 @@ private:
     bool StopEditing(const std::string& file, const std::string& why);
     void Report();
     std::vector<std::pair<long, std::string>> Failures();
-    void ReportDeletions();
 
     bool StopForSupport(const std::string& error);
     bool StopForBackup(const std::string& file, const std::string& error);
-    std::string StopNote() const {
-        const char* what = install_ ? "The install" : "The un-install";
-        // Only a disk too full for every file at once has made some edits before the stop.
-        if (edits_.AnyPublished())
-            return std::string(what) +
-                   " was stopped after some game files were edited; the status shows which "
-                   "operations are in place.";
-        return std::string(what) + " was stopped; no game file was edited.";
-    }
+    // Only a disk too full for every file at once has made some edits before a stop.
+    std::string StopNote() const { return zarn::StopNote(install_, edits_.AnyPublished()); }
     const ModPlan& plan_;
     const bool install_;
     const bool backup_;
@@ -463,25 +457,9 @@ std::vector<std::pair<long, std::string>> Applier::Failures() {
     return failures;
 }
 
-// Gathered file by file; told in the order of the operations.
-void Applier::ReportDeletions() {
-    if (deletions_.empty())
-        return;
-    std::sort(deletions_.begin(), deletions_.end());
-    std::string numbers;
-    for (long n : deletions_)
-        numbers += (numbers.empty() ? "#" : ", #") + std::to_string(n);
-    const bool one = deletions_.size() == 1;
-    port_.Show(std::string(one ? "Search & Replace operation " : "Search & Replace operations ") + numbers +
-                   (one ? " deletes" : " delete") +
-                   " text. The un-install cannot know where that text stood, so it leaves " +
-                   (one ? "that change" : "those changes") + " in place.",
-               kInstallerTitle, Icon::None, Buttons::Ok);
-}
-
 void Applier::Report() {
     std::vector<std::pair<long, std::string>> failures = Failures();
-    ReportDeletions();
+    TellDeletions(std::move(deletions_), port_); // gathered file by file
     keeper_.TellChangedSinceInstall();
     if (failures.empty()) {
         port_.Show(install_ ? "Install Completed" : "Un-Install Completed", kInstallerTitle, Icon::None,
@@ -495,35 +473,6 @@ void Applier::Report() {
         outcome_.failures.push_back(std::move(line));
     }
     port_.Show(text, kInstallerTitle, Icon::Critical, Buttons::Ok);
-}
-
-// The texts of LoadedMod's lists are copies of the plan's, which the action works from: their memory
-// is free for the action's own work while it runs. The LoadMod after it fills them anew; only when the
-// mod-patch changed meanwhile, so that LoadMod may stop before, are they first put back as they were.
-void ReleaseListTexts(LoadedMod& mod) {
-    const std::size_t ops = mod.SearchTexts.size(), creates = mod.CreateTexts.size();
-    ForEachIndexInChunks(ops + creates, 128, [&](std::size_t i) {
-        if (i < ops) {
-            std::string().swap(mod.SearchTexts[i]);
-            std::string().swap(mod.ReplaceTexts[i]);
-        } else {
-            std::string().swap(mod.CreateTexts[i - ops]);
-        }
-    });
-}
-
-// Exactly as LoadMod left them: the action runs only on a plan that got through.
-void RestoreListTexts(LoadedMod& mod) {
-    const ModPlan& plan = mod.Plan;
-    const std::size_t ops = plan.ops.size() - 1, creates = plan.creates.size() - 1;
-    ForEachIndexInChunks(ops + creates, 128, [&](std::size_t i) {
-        if (i < ops) {
-            mod.SearchTexts[i + 1] = plan.ops[i + 1].search;
-            mod.ReplaceTexts[i + 1] = plan.ops[i + 1].replace;
-        } else {
-            mod.CreateTexts[i - ops + 1] = plan.creates[i - ops + 1].text;
-        }
-    });
 }
 
 } // namespace
