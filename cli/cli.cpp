@@ -188,11 +188,21 @@ int List(const CliOptions& options, std::ostream& out, std::ostream& err, Settin
 int Restore(const CliOptions& options, std::ostream& out, std::ostream& err, SettingsStore& settings) {
     const std::string gamePath = GamePathOf(options, settings);
     Report report(err, options.json);
-    if (!RefuseUnlessGame(gamePath, report)) {
+    // Held from reading the record to its last rename, as an install's.
+    std::string busy;
+    std::optional<GameLock> lock;
+    if (RefuseUnlessGame(gamePath, report)) {
+        lock = GameLock::Acquire(gamePath, GameLock::kWaitSeconds, busy);
+        if (!lock)
+            report.Say(busy);
+    }
+    if (!lock) {
         if (report.Json())
             out << "{" << report.JsonHead() << ",\"state\":\"refused\",\"restored\":[],\"kept\":[]}\n";
         return 1;
     }
+    if (const std::string removed = RemovedTemporariesNotice(lock->RemovedTemporaries()); !removed.empty())
+        report.Say(removed, Icon::None);
     return RestoreCommand(options, gamePath, out, report);
 }
 

@@ -54,8 +54,8 @@ std::optional<GameLock> GameLock::Acquire(const std::string& gamePath, double wa
             break;
         }
         if (std::chrono::steady_clock::now() >= until) {
-            error = "Another install or un-install is running in the game directory " + Quoted(gamePath) +
-                    ". Try again when it has finished; nothing was changed.";
+            error = "Another install, un-install or restore is running in the game directory " +
+                    Quoted(gamePath) + ". Try again when it has finished; nothing was changed.";
             return std::nullopt;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -104,16 +104,16 @@ std::string LeftoverTemporariesNotice(const std::string& gamePath) {
     const std::vector<std::string> left = ListedTemporaries(PendingListPath(gamePath));
     if (left.empty())
         return {};
-    return "An earlier install or un-install in this game directory was interrupted and left " +
+    return "An earlier install, un-install or restore in this game directory was interrupted and left " +
            Files(left.size()) + " behind (" + Quoted(left.front()) + (left.size() == 1 ? "" : " and others") +
-           "). The next install or un-install removes " + (left.size() == 1 ? "it." : "them.");
+           "). The next install, un-install or restore removes " + (left.size() == 1 ? "it." : "them.");
 }
 
 std::string RemovedTemporariesNotice(std::size_t count) {
     if (count == 0)
         return {};
     return "Removed " + Files(count) +
-           " that an interrupted install or un-install had left in the game "
+           " that an interrupted install, un-install or restore had left in the game "
            "directory.";
 }
 

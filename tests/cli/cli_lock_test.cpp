@@ -91,17 +91,24 @@ TEST_F(CliLock, TwoInstallsAtOnceKeepEveryEditOfBoth) {
 #endif
 }
 
-// While another run holds the lock, install gives up after its wait and changes nothing.
-TEST_F(CliLock, InstallRefusesWhileTheGameDirectoryIsLocked) {
+// While another run holds the lock, install and restore give up after their wait and change nothing.
+TEST_F(CliLock, InstallAndRestoreRefuseWhileTheGameDirectoryIsLocked) {
+    ASSERT_EQ(Run({"install", patchB, "--game", game, "--no-backup"}), 0) << err.str();
     std::string error;
     const auto held = GameLock::Acquire(game, 0, error);
     ASSERT_TRUE(held) << error;
-    const Tree before = ReadTree(dir.path() / "game");
-    EXPECT_EQ(Run({"install", patchA, "--game", game}), 1);
-    EXPECT_EQ(err.str(), "zarnmod: Another install or un-install is running in the game directory \"" + game +
-                             "\". Try again when it has finished; nothing was changed.\n");
-    EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(ReadTree(dir.path() / "game"), before);
+    const Tree before = ReadTree(dir.path() / "game", true, true);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"install", patchA, "--game", game},
+          std::vector<std::string>{"restore", "--all", "--game", game}}) {
+        SCOPED_TRACE(args[0]);
+        EXPECT_EQ(Run(args), 1);
+        EXPECT_EQ(err.str(),
+                  "zarnmod: Another install, un-install or restore is running in the game directory \"" +
+                      game + "\". Try again when it has finished; nothing was changed.\n");
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(ReadTree(dir.path() / "game", true, true), before);
+    }
 }
 
 // Status tells of an interrupted run's temporaries until the next install removes them.
@@ -111,15 +118,15 @@ TEST_F(CliLock, StatusTellsOfLeftTemporariesUntilTheNextRunRemovesThem) {
     WriteBytes(PendingListPath(game), temp + "\n");
     EXPECT_EQ(Run({"status", patchA, "--game", game}), 0);
     EXPECT_EQ(err.str(),
-              "zarnmod: An earlier install or un-install in this game directory was interrupted and "
+              "zarnmod: An earlier install, un-install or restore in this game directory was interrupted and "
               "left 1 temporary file behind (\"" +
-                  temp + "\"). The next install or un-install removes it.\n");
+                  temp + "\"). The next install, un-install or restore removes it.\n");
     EXPECT_EQ(Run({"install", patchA, "--game", game, "--no-backup"}), 0);
-    EXPECT_EQ(
-        err.str().rfind("zarnmod: Removed 1 temporary file that an interrupted install or un-install had "
-                        "left in the game directory.\n",
-                        0),
-        0u)
+    EXPECT_EQ(err.str().rfind(
+                  "zarnmod: Removed 1 temporary file that an interrupted install, un-install or restore had "
+                  "left in the game directory.\n",
+                  0),
+              0u)
         << err.str();
     EXPECT_FALSE(fs::exists(temp));
     EXPECT_EQ(Run({"status", patchA, "--game", game}), 0);

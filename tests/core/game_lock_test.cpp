@@ -30,8 +30,8 @@ TEST(GameLock, SecondHolderIsRefusedUntilTheFirstLetsGo) {
     EXPECT_TRUE(fs::is_regular_file(fs::path(RecordDirPath(game.str())) / "lock"));
 
     EXPECT_FALSE(GameLock::Acquire(game.str(), 0.2, error));
-    EXPECT_EQ(error, "Another install or un-install is running in the game directory \"" + game.str() + "\"" +
-                         kBusyEnd);
+    EXPECT_EQ(error, "Another install, un-install or restore is running in the game directory \"" +
+                         game.str() + "\"" + kBusyEnd);
 
     first.reset();
     error.clear();
@@ -144,8 +144,9 @@ TEST(TemporaryName, CleanUpRemovesOnlyListedTemporaries) {
     EXPECT_TRUE(fs::exists(notTemporary));
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_EQ(LeftoverTemporariesNotice(game.str()), "");
-    EXPECT_EQ(RemovedTemporariesNotice(1), "Removed 1 temporary file that an interrupted install or "
-                                           "un-install had left in the game directory.");
+    EXPECT_EQ(RemovedTemporariesNotice(1),
+              "Removed 1 temporary file that an interrupted install, un-install or "
+              "restore had left in the game directory.");
 }
 
 TEST(TempJournal, NamesAreInTheListBeforeTheRunEndsAndTheListGoesAfterwards) {

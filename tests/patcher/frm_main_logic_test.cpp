@@ -401,8 +401,9 @@ TEST(FrmMainAction, BusyGameDirectoryIsReportedAndNothingChanges) {
     ASSERT_EQ(w.port.shown.size(), 1u);
     EXPECT_EQ(w.port.shown[0].title, "Error: Game Directory Busy");
     EXPECT_EQ(w.port.shown[0].icon, Icon::Critical);
-    EXPECT_EQ(w.port.shown[0].text, "Another install or un-install is running in the game directory \"" +
-                                        fx.game + "\". Try again when it has finished; nothing was changed.");
+    EXPECT_EQ(w.port.shown[0].text,
+              "Another install, un-install or restore is running in the game directory \"" + fx.game +
+                  "\". Try again when it has finished; nothing was changed.");
     EXPECT_EQ(fx.dir.Read("game/PROGRAM/weather.txt"), "night = 8;\r\n");
     EXPECT_EQ(w.logic.View().Status, kStatusNotInstalled);
 }
