@@ -5,6 +5,7 @@
 #include "common/platform_file.h"
 #include "common/safe_write.h"
 #include "common/text_file.h"
+#include "core/game_lock.h"
 #include "core/game_paths.h"
 #include "core/load_mod.h"
 #include "core/mod_patch.h"
@@ -66,6 +67,7 @@ private:
     RestoreOutcome& outcome_;
     std::shared_ptr<const PatchReading> patch_;
     SafeWriteBatch batch_;
+    TempJournal journal_; // the temporaries the batch makes, for a later run to remove after a kill
     std::map<std::string, std::string> newTexts_; // of the files written, by name
     std::vector<std::string> removals_;           // files to remove once the batch is on disk
     std::vector<std::string> changedSince_;
@@ -222,6 +224,9 @@ bool Restorer::Publish() {
     const bool empty = next_.patches.empty();
     if (!empty)
         batch_.Add(RecordFilePath(game_), FormatRecord(next_), WriteTarget::CreateOrReplace);
+    if (const std::string problem = StartRunJournal(game_, journal_); !problem.empty())
+        return Refuse(problem);
+    batch_.KeepJournal(&journal_);
     batch_.Flush();
     if (const std::size_t f = batch_.FirstFailure(); f < batch_.Size()) {
         batch_.Abort();
