@@ -2,6 +2,7 @@
 
 #include "common/code_page.h"
 #include "common/platform_file.h"
+#include "core/game_paths.h"
 
 #include <filesystem>
 #include <string_view>
@@ -16,17 +17,6 @@ std::string WithoutTrailingSeparators(std::string path) {
            std::string_view(platform::kSeparators).find(path.back()) != std::string_view::npos)
         path.pop_back();
     return path;
-}
-
-bool IsWithin(const fs::path& inner, const fs::path& outer) {
-    auto i = inner.begin();
-    for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
-        if (o->empty() && std::next(o) == outer.end())
-            break; // a trailing separator
-        if (i == inner.end() || !platform::SameName(*i, *o))
-            return false;
-    }
-    return true;
 }
 
 } // namespace

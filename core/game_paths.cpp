@@ -48,8 +48,9 @@ fs::path Normal(const fs::path& p) {
     return (ec ? absolute : canonical).lexically_normal();
 }
 
-// True when `inner` is `outer` or lies below it.
-bool IsWithin(const fs::path& inner, const fs::path& outer) {
+} // namespace
+
+bool IsWithin(const std::filesystem::path& inner, const std::filesystem::path& outer) {
     auto i = inner.begin();
     for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
         if (o->empty() && std::next(o) == outer.end())
@@ -59,8 +60,6 @@ bool IsWithin(const fs::path& inner, const fs::path& outer) {
     }
     return true;
 }
-
-} // namespace
 
 std::string JoinGamePath(const std::string& base, std::string_view relative) {
 #ifdef _WIN32

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace zarn {
+
+// True when `inner` is `outer` or lies below it, part by part, each compared as the file system
+// compares names (letter case ignored on Windows); a trailing separator of `outer` counts for nothing.
+bool IsWithin(const std::filesystem::path& inner, const std::filesystem::path& outer);
 
 // Names in a mod-patch are relative paths with "\" between their parts. On Windows they are joined
 // to the base with "\" exactly as written; elsewhere every "\" becomes "/" and the join is "/".
