@@ -12,16 +12,7 @@ cd "$(dirname "$0")/.."
 # dpkg-shlibdeps works out the package's library dependencies; lintian and appstreamcli check it;
 # bash-completion loads the completion that is tried here.
 packages=(dpkg-dev lintian appstream bash-completion)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+bash scripts/setup.sh "${packages[@]}"
 
 echo "== package"
 cmake --preset ci >/dev/null

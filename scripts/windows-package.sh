@@ -17,17 +17,7 @@ mkdir -p "$1"
 out=$(realpath "$1")
 
 packages=(cmake ninja-build g++-mingw-w64-x86-64-posix nsis zip unzip libcli11-dev googletest)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get -o DPkg::Lock::Timeout=300 update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=300 install -y -qq \
-        --no-install-recommends "${missing[@]}" >/dev/null
-fi
+bash scripts/setup.sh "${packages[@]}"
 
 ZARN_QT_MINGW=$(bash scripts/windows-qt.sh | tail -n1)
 export ZARN_QT_MINGW

@@ -17,16 +17,7 @@ took() {
 
 packages=(cmake ninja-build googletest g++-mingw-w64-x86-64 wine64 wine
     nsis zip unzip jq xvfb x11-utils xdotool procps)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+bash scripts/setup.sh "${packages[@]}"
 took install
 
 echo "== Qt for mingw-w64"
