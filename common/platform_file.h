@@ -168,7 +168,8 @@ private:
 
 // An exclusive lock on a file, held while the object lives or until Release; the system releases it
 // when the process ends, however it ends. POSIX: flock on the open file, so that two objects of one
-// process exclude each other too; Windows: LockFileEx on the file's first byte.
+// process exclude each other too; Windows: the file opened for nobody else and deleted with its last
+// handle.
 class FileLock {
 public:
     enum class Outcome { Taken, Busy, Failed };

@@ -389,23 +389,19 @@ void RemoveFolder(const std::string& path) {
 }
 
 // The file is shared for reading and writing, so that a second run opens it and finds the lock taken.
+// The lock is the open itself: nobody else may open the file while it is held, and the system
+// removes the file when the last handle goes, also when the process dies. A file whose removal is
+// still under way cannot be opened either (access denied): busy too, until it is gone.
 FileLock::Outcome FileLock::TryTake(const std::string& path, ErrorCode& err) {
     Release();
-    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         err = ::GetLastError();
-        return err == ERROR_SHARING_VIOLATION ? Outcome::Busy : Outcome::Failed;
-    }
-    OVERLAPPED at{};
-    if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
-        const DWORD error = ::GetLastError();
-        ::CloseHandle(h);
-        if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING)
-            return Outcome::Busy;
-        err = error;
-        return Outcome::Failed;
+        const bool held =
+            err == ERROR_SHARING_VIOLATION ||
+            (err == ERROR_ACCESS_DENIED && ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES);
+        return held ? Outcome::Busy : Outcome::Failed;
     }
     handle_ = FromHandle(h);
     return Outcome::Taken;

@@ -63,15 +63,18 @@ std::optional<GameLock> GameLock::Acquire(const std::string& gamePath, double wa
 }
 
 GameLock::~GameLock() {
-#ifndef _WIN32
+    if (!lock_.Held())
+        return;
+    const std::string folder = path_.substr(0, path_.find_last_of(platform::kSeparators));
+#ifdef _WIN32
+    // The file goes with the last handle (it was opened to be deleted on close); then the folder, when
+    // nothing else is in it.
+    lock_.Release();
+#else
     // Removed while still held: a run that waits for it finds the name gone and takes a new file.
-    // Windows keeps a file open elsewhere until the last handle goes, and refuses to open it meanwhile,
-    // so the file stays there.
-    if (lock_.Held()) {
-        platform::Remove(path_);
-        platform::RemoveFolder(path_.substr(0, path_.find_last_of(platform::kSeparators)));
-    }
+    platform::Remove(path_);
 #endif
+    platform::RemoveFolder(folder);
 }
 
 std::string PendingListPath(const std::string& gamePath) {

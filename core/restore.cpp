@@ -29,7 +29,11 @@ std::string Quoted(const std::string& s) {
 
 // A name of the record as a path in the game directory.
 std::string InGame(const std::string& gamePath, const std::string& name) {
-    return JoinGamePath(gamePath, "") + name;
+    std::string path = JoinGamePath(gamePath, "") + name;
+    // The record writes "/" between a name's parts on every system.
+    std::replace(path.end() - static_cast<std::ptrdiff_t>(name.size()), path.end(), '/',
+                 platform::kSeparator);
+    return path;
 }
 
 // One restore of one entry: everything is worked out and staged first; nothing is written until the

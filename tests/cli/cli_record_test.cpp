@@ -146,7 +146,7 @@ TEST_F(CliRecord, RefusalsOfRestore) {
     dir.Write("mods/X.zarn", MakePatch({{"PROGRAM\\weather.txt", "rainChance = 21", "rainChance = 25"}}));
     EXPECT_EQ(Run({"restore", x}), 1);
     EXPECT_EQ(err.str(),
-              "Restore: The mod-patch file \"" + x +
+              "Restore: The mod-patch file \"" + (dir.path() / "mods" / "X.zarn").string() +
                   "\" is no longer the one that was installed, so the text it replaced cannot be put "
                   "back. Nothing was changed.\n");
     EXPECT_EQ(Run({"restore"}), 2);

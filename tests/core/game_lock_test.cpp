@@ -36,9 +36,7 @@ TEST(GameLock, SecondHolderIsRefusedUntilTheFirstLetsGo) {
     first.reset();
     error.clear();
     EXPECT_TRUE(GameLock::Acquire(game.str(), 0, error)) << error;
-#ifndef _WIN32 // where a held lock's file may be removed
     EXPECT_FALSE(fs::exists(RecordDirPath(game.str()))) << "nothing of the programs is left behind";
-#endif
 }
 
 // A run that waited on the file of a holder who removed it as it let go takes a file of its own.
