@@ -111,8 +111,16 @@ compare_with_linux() {
             diff <(jq -S . <<<"$linux_out") <(jq -S . <<<"$windows_out") >&2 || true
             fail "$where: zarnmod $command gives other JSON on Windows"
         }
-        diff -r "$scratch/linux/game" "$scratch/windows/game" >&2 ||
+        # The install record names the mod-patch by its full path and the time of the run: those lines
+        # differ between the two; everything else of it, and every other file, is the same.
+        diff -r -x record.txt "$scratch/linux/game" "$scratch/windows/game" >&2 ||
             fail "$where: zarnmod $command leaves other files on Windows"
+        record=game/.zarnmod/record.txt
+        if [ -e "$scratch/linux/$record" ] || [ -e "$scratch/windows/$record" ]; then
+            diff <(grep -v -E '^(source|time) ' "$scratch/linux/$record") \
+                <(grep -v -E '^(source|time) ' "$scratch/windows/$record") >&2 ||
+                fail "$where: zarnmod $command writes another install record on Windows"
+        fi
     done
     echo "   zarnmod.exe status/install/uninstall: the same JSON, exit status and files as on Linux"
 }
