@@ -59,9 +59,7 @@ TEST(OnADesktop, FirstStartCentresTheWholeFrame) {
     REQUIRE_X11();
     ExampleCopy example;
     Installer app;
-    app.settings.Set("GamePath", example.game);
-    FrmMain& w = app.Make();
-    w.show();
+    FrmMain& w = app.ShowOn(example.game);
     ASSERT_TRUE(WaitUntilSettled(&w));
     const QSize screen = ScreenSize();
     const QRect frame = w.frameGeometry();

@@ -49,9 +49,7 @@ TEST(FrmDetailsWindow, DetailsButtonIsEnabledOnceAModPatchIsLoaded) {
 TEST(FrmDetailsWindow, ShowsOneRowPerOperationCreatedFileAndSupportDirectoryWithTheirDiffs) {
     ExampleCopy example;
     Installer app;
-    app.settings.Set("GamePath", example.game);
-    FrmMain& w = app.Make();
-    w.show();
+    FrmMain& w = app.ShowOn(example.game);
     w.OpenModFile(example.patch);
     QTest::mouseClick(app.Find<QPushButton>("cmdDetails"), Qt::LeftButton);
 
@@ -110,9 +108,7 @@ struct DetailsOfExample {
     FrmDetails* details = nullptr;
     QTextEdit* diff = nullptr;
     DetailsOfExample() {
-        app.settings.Set("GamePath", example.game);
-        FrmMain& w = app.Make();
-        w.show();
+        FrmMain& w = app.ShowOn(example.game);
         w.OpenModFile(example.patch);
         app.Find<QPushButton>("cmdDetails")->click();
         details = w.DetailsWindow();
@@ -232,9 +228,7 @@ TEST(FrmDetailsWindow, AfterAFailedLoadThereIsNothingToApplyAndTheReasonIsShown)
 TEST(FrmDetailsWindow, ShowsWhatTheInstallRecordKnowsOfTheModPatch) {
     ExampleCopy example;
     Installer app;
-    app.settings.Set("GamePath", example.game);
-    FrmMain& w = app.Make();
-    w.show();
+    FrmMain& w = app.ShowOn(example.game);
     w.OpenModFile(example.patch);
     QTest::mouseClick(app.Find<QPushButton>("cmdDetails"), Qt::LeftButton);
     auto* record = w.DetailsWindow()->findChild<QLabel*>("lblRecord");

@@ -48,9 +48,7 @@ void WatchControls(Installer& app, std::vector<Seen>& seen) {
 TEST(FrmMainLiveView, TheFileNotFoundBoxStandsOverTheNewTitleAndTheListSoFar) {
     ExampleCopy example;
     Installer app;
-    app.settings.Set("GamePath", example.game);
-    FrmMain& w = app.Make();
-    w.show();
+    FrmMain& w = app.ShowOn(example.game);
     w.OpenModFile(example.patch);
     std::vector<Seen> seen;
     WatchControls(app, seen);
@@ -76,9 +74,7 @@ TEST(FrmMainLiveView, TheFileNotFoundBoxStandsOverTheNewTitleAndTheListSoFar) {
 TEST(FrmMainLiveView, TheInvalidFileBoxStandsOverTheNewTitleAndTheEarlierList) {
     ExampleCopy example;
     Installer app;
-    app.settings.Set("GamePath", example.game);
-    FrmMain& w = app.Make();
-    w.show();
+    FrmMain& w = app.ShowOn(example.game);
     w.OpenModFile(example.patch);
     std::vector<Seen> seen;
     WatchControls(app, seen);
@@ -179,9 +175,7 @@ TEST(FrmMainRun, UninstallBoxesComeOnTheWindowsThreadInTheirOrder) {
                          Block("Replace", 1, "int maxShips = 20;") +
                          Block("Search", 2, "int rainChance = 20;") + Block("Replace", 2, ""));
     Installer app;
-    app.settings.Set("GamePath", example.game);
-    FrmMain& w = app.Make();
-    w.show();
+    FrmMain& w = app.ShowOn(example.game);
     w.OpenModFile(patch);
     app.Find<QCheckBox>("chkBackup")->setChecked(false);
     app.Find<QPushButton>("cmdMOD")->click();

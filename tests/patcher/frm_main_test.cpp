@@ -161,9 +161,7 @@ TEST(FrmMainWindow, ClosingStoresLeftThenTop) {
 TEST(FrmMainWindow, ChosenPatchIsShownInTheOrderLoaded) {
     ExampleCopy example;
     Installer app;
-    app.settings.Set("GamePath", example.game);
-    FrmMain& w = app.Make();
-    w.show();
+    app.ShowOn(example.game);
     app.dialogs.answers = {example.patch};
     QTest::mouseClick(app.Find<QPushButton>("cmdOpen"), Qt::LeftButton);
     EXPECT_EQ(app.settings.Stored("ModPath"), example.patch);
@@ -197,9 +195,7 @@ TEST(FrmMainWindow, InvalidPatchIsRememberedAndLeavesTheActionDisabled) {
 TEST(FrmMainWindow, ActionButtonShowsTheStatusWorkedOutAfterIt) {
     ExampleCopy example;
     Installer app;
-    app.settings.Set("GamePath", example.game);
-    FrmMain& w = app.Make();
-    w.show();
+    FrmMain& w = app.ShowOn(example.game);
     w.OpenModFile(example.patch);
     app.Find<QCheckBox>("chkBackup")->setChecked(false);
     QTest::mouseClick(app.Find<QPushButton>("cmdMOD"), Qt::LeftButton);
@@ -219,9 +215,7 @@ TEST(FrmMainWindow, ActionButtonShowsTheStatusWorkedOutAfterIt) {
 TEST(FrmMainWindow, DroppedPatchOpensAsIfChosen) {
     ExampleCopy example;
     Installer app;
-    app.settings.Set("GamePath", example.game);
-    FrmMain& w = app.Make();
-    w.show();
+    FrmMain& w = app.ShowOn(example.game);
     Drop(&w, QString::fromStdString(example.patch));
     EXPECT_EQ(app.settings.Stored("ModPath"), example.patch);
     EXPECT_EQ(app.Find<QLabel>("lblStat")->text(), kStatusNotInstalled);
@@ -244,9 +238,7 @@ TEST(FrmMainWindow, PatchInAFolderWhoseNameIsNoValidTextOpensFromADropAndAtStart
     const std::string patch = (folder / "Longer.zarn").string();
 
     Installer app;
-    app.settings.Set("GamePath", example.game);
-    FrmMain& w = app.Make();
-    w.show();
+    FrmMain& w = app.ShowOn(example.game);
     QMimeData data; // as a file manager sends it: every byte of the name percent-encoded
     data.setData("text/uri-list",
                  "file://" + QByteArray::fromStdString(patch).toPercentEncoding("/") + "\r\n");
@@ -269,9 +261,7 @@ TEST(FrmMainWindow, ShowsTheGameDirectoryDialogOnlyWithoutTheExecutable) {
     ExampleCopy example;
     {
         Installer app;
-        app.settings.Set("GamePath", example.game);
-        FrmMain& w = app.Make();
-        w.show();
+        FrmMain& w = app.ShowOn(example.game);
         EXPECT_EQ(w.GamePathDialog(), nullptr);
     }
     Installer app;
@@ -303,9 +293,7 @@ TEST(FrmMainWindow, PatchGivenAtStartOpensOnceTheGameDirectoryIsChosen) {
 TEST(FrmMainWindow, PatchGivenAtStartOpensAtOnceWhenTheGameIsFound) {
     ExampleCopy example;
     Installer app;
-    app.settings.Set("GamePath", example.game);
-    FrmMain& w = app.Make();
-    w.show();
+    FrmMain& w = app.ShowOn(example.game);
     w.OpenAtStart(example.patch);
     EXPECT_EQ(app.Find<QLabel>("lblStat")->text(), kStatusNotInstalled);
 }

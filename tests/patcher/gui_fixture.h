@@ -27,6 +27,13 @@ struct Installer {
             window->SetGamePathDialogStart(gamePathDialogStart);
         return *window;
     }
+    // The window shown, with `gamePath` stored as the game directory before it starts.
+    FrmMain& ShowOn(const std::string& gamePath) {
+        settings.Set("GamePath", gamePath);
+        FrmMain& w = Make();
+        w.show();
+        return w;
+    }
     template <typename T> T* Find(const char* name) const { return window->findChild<T*>(name); }
 };
 

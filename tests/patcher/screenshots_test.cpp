@@ -30,9 +30,7 @@ struct Screenshots : ::testing::Test {
 TEST_F(Screenshots, InstallerWithTheExampleAndItsDetails) {
     ExampleCopy example;
     Installer app;
-    app.settings.Set("GamePath", example.game);
-    FrmMain& w = app.Make();
-    w.show();
+    FrmMain& w = app.ShowOn(example.game);
     w.OpenModFile(example.patch);
     EXPECT_TRUE(SaveScreenshot("installer", palette, {&w}));
 
