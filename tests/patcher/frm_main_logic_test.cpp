@@ -38,6 +38,12 @@ struct MainWindow {
     ScriptedFileDialog dialogs;
     FrmMainLogic logic{settings, port, dialogs};
     StartUp Load() { return logic.Form_Load({1000, 800}, {400, 300}, "/opt/zarn"); }
+    // Started on a stored game directory, with a mod-patch opened.
+    void OpenOn(const std::string& game, const std::string& patch) {
+        settings.Set("GamePath", game);
+        Load();
+        logic.OpenModFile(patch);
+    }
 };
 
 } // namespace
@@ -275,9 +281,7 @@ TEST(FrmMainOpen, CancelAfterAChoiceReloadsTheSamePatch) {
 TEST(FrmMainOpen, OpeningAgainReadsAPatchChangedInPlaceAnew) {
     GameFixture fx;
     MainWindow w;
-    w.settings.Set("GamePath", fx.game);
-    w.Load();
-    w.logic.OpenModFile(fx.patch);
+    w.OpenOn(fx.game, fx.patch);
     ASSERT_EQ(w.logic.View().Title, "Longer Nights");
     // Same file, same size, same time of change: only its bytes differ.
     const auto changed = std::filesystem::last_write_time(fx.patch);
@@ -292,9 +296,7 @@ TEST(FrmMainOpen, OpeningAgainReadsAPatchChangedInPlaceAnew) {
 TEST(FrmMainOpen, PatchGivenDirectlyOpensAsIfChosen) {
     GameFixture fx;
     MainWindow w;
-    w.settings.Set("GamePath", fx.game);
-    w.Load();
-    w.logic.OpenModFile(fx.patch);
+    w.OpenOn(fx.game, fx.patch);
     EXPECT_EQ(w.settings.Stored("ModPath"), fx.patch);
     EXPECT_EQ(w.logic.View().Status, kStatusNotInstalled);
     // A cancelled dialog afterwards behaves as after a choice in it.
@@ -306,9 +308,7 @@ TEST(FrmMainOpen, PatchGivenDirectlyOpensAsIfChosen) {
 TEST(FrmMainAction, ShowsTheStatusWorkedOutAfterTheClick) {
     GameFixture fx;
     MainWindow w;
-    w.settings.Set("GamePath", fx.game);
-    w.Load();
-    w.logic.OpenModFile(fx.patch);
+    w.OpenOn(fx.game, fx.patch);
     w.logic.cmdMOD_Click(false);
     ScriptedPort quiet;
     LoadedMod mod;
@@ -356,9 +356,7 @@ TEST(FrmMainAction, AnActionAwayFromTheWindowsThreadOwnsTheModPatchUntilItEnds) 
     GameFixture fx;
     const std::string other = fx.dir.Write("mods/Other.zarn", kPatch);
     MainWindow w;
-    w.settings.Set("GamePath", fx.game);
-    w.Load();
-    w.logic.OpenModFile(fx.patch);
+    w.OpenOn(fx.game, fx.patch);
     HeldWork work;
     int done = 0;
     ASSERT_TRUE(w.logic.StartMOD(true, work, [&] { ++done; }));
@@ -390,9 +388,7 @@ TEST(FrmMainAction, AnActionAwayFromTheWindowsThreadOwnsTheModPatchUntilItEnds) 
 TEST(FrmMainAction, BusyGameDirectoryIsReportedAndNothingChanges) {
     GameFixture fx;
     MainWindow w;
-    w.settings.Set("GamePath", fx.game);
-    w.Load();
-    w.logic.OpenModFile(fx.patch);
+    w.OpenOn(fx.game, fx.patch);
     std::string error;
     const auto held = GameLock::Acquire(fx.game, 0, error);
     ASSERT_TRUE(held) << error;
@@ -434,9 +430,7 @@ TEST(FrmMainAction, LeftTemporariesAreToldOfOnOpeningUntilTheClickRemovesThem) {
 TEST(FrmMainAction, AnActionAwayFromTheWindowsThreadHoldsTheGameDirectory) {
     GameFixture fx;
     MainWindow w;
-    w.settings.Set("GamePath", fx.game);
-    w.Load();
-    w.logic.OpenModFile(fx.patch);
+    w.OpenOn(fx.game, fx.patch);
     HeldWork work;
     std::vector<bool> refused;
     work.onProgress = [&] {
@@ -456,9 +450,7 @@ TEST(FrmMainAction, AnActionAwayFromTheWindowsThreadHoldsTheGameDirectory) {
 TEST(FrmMainAction, AnActionAwayFromTheWindowsThreadRefusesABusyGameDirectory) {
     GameFixture fx;
     MainWindow w;
-    w.settings.Set("GamePath", fx.game);
-    w.Load();
-    w.logic.OpenModFile(fx.patch);
+    w.OpenOn(fx.game, fx.patch);
     std::string error;
     const auto held = GameLock::Acquire(fx.game, 0, error);
     ASSERT_TRUE(held) << error;
